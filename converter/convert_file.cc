@@ -1,0 +1,75 @@
+#include "converter/convert_file.h"
+
+#include <charconv>
+
+#include "converter/conversion_failure.h"
+#include "converter/line_reader.h"
+#include "converter/line_writer.h"
+#include "converter/translate_line.h"
+#include "filenames/force_extension.h"
+#include "platform/dos_codes.h"
+#include "shortstring/string_primitives.h"
+
+namespace {
+
+void ShowRenameError(Console& console, int code) {
+  char digits[12];
+  auto result = std::to_chars(digits, digits + sizeof digits, code);
+  console.WriteLine(Concat(
+      "cannot continue, error renaming #",
+      ShortString(std::string_view(digits, result.ptr - digits))));
+}
+
+// Reads every line of source, translates it and writes it to output.
+void TranslateLines(FileSystem& file_system, FileHandle source,
+                    FileHandle output, ConversionFailure& failure) {
+  LineReader reader(file_system, source, failure);
+  LineWriter writer(file_system, output, failure);
+  ShortString line;
+  while (!reader.AtEnd()) {
+    reader.ReadLine(&line);
+    writer.WriteLine(TranslateLine(line));
+  }
+  if (source != kNoFile) failure.Note(file_system.Close(source));
+  writer.Flush();
+}
+
+}  // namespace
+
+void ConvertFile(const PathName& name, FileSystem& file_system,
+                 Console& console) {
+  FileHandle probe = kNoFile;
+  if (file_system.OpenForReading(name, &probe) != kSuccess) return;
+  file_system.Close(probe);
+
+  // The output must never be created over the file to convert, whatever
+  // name it goes by (a hard link, or case folded by the file system).
+  ShortString output_name = ForceExtension(name, "LIS");
+  if (file_system.IsSameFile(name, output_name)) {
+    ShowRenameError(console, kAccessDenied);
+    return;
+  }
+
+  // A rename never replaces an existing file: with code 5 the backup name is
+  // taken already, the named file stays where it is, and that named file is
+  // what gets converted.
+  ShortString backup_name = ForceExtension(name, "401");
+  int renamed = file_system.Rename(name, backup_name);
+  if (renamed != kSuccess && renamed != kAccessDenied) {
+    ShowRenameError(console, renamed);
+    return;
+  }
+  ShortString source_name = renamed == kSuccess ? backup_name : name;
+
+  ConversionFailure failure;
+  FileHandle source = kNoFile;
+  failure.Note(file_system.OpenForReading(source_name, &source));
+  FileHandle output = kNoFile;
+  failure.Note(file_system.Create(output_name, &output));
+  TranslateLines(file_system, source, output, failure);
+  if (output != kNoFile) failure.Note(file_system.Close(output));
+
+  if (!failure.failed()) {
+    console.WriteLine(Concat(Concat("File ", name), " Converted."));
+  }
+}

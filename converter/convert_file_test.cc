@@ -1,0 +1,213 @@
+#include "converter/convert_file.h"
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/memory_file_system.h"
+#include "platform/recording_console.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Operation = MemoryFileSystem::Operation;
+
+const char kReport[] = "Date @DD@.@DM@.@DY@\r\nTotal @TN@\r\n";
+const char kReportConverted[] = "Date #DD#.#DM#.#DY#\r\nTotal #TN#\r\n";
+
+class ConvertFileTest : public ::testing::Test {
+ protected:
+  void Convert(const std::string& name) {
+    ConvertFile(PathName(name), file_system_, console_);
+    EXPECT_EQ(file_system_.open_files(), 0) << "no file stays open";
+  }
+
+  MemoryFileSystem file_system_;
+  RecordingConsole console_;
+};
+
+TEST_F(ConvertFileTest, KeepsTheFileAsBackupAndWritesTheTranslation) {
+  file_system_.AddFile("REPORT.TXT", kReport);
+  Convert("REPORT.TXT");
+  EXPECT_EQ(file_system_.Names(), (Lines{"REPORT.401", "REPORT.LIS"}));
+  EXPECT_EQ(file_system_.Contents("REPORT.401"), kReport);
+  EXPECT_EQ(file_system_.Contents("REPORT.LIS"), kReportConverted);
+  EXPECT_EQ(console_.lines, Lines{"File REPORT.TXT Converted."});
+}
+
+TEST_F(ConvertFileTest, EmptyFilesGiveAnEmptyOutput) {
+  file_system_.AddFile("EMPTY.TXT", "");
+  file_system_.AddFile("CTRLZ.TXT", "\x1a" "text\r\n");
+  Convert("EMPTY.TXT");
+  Convert("CTRLZ.TXT");
+  EXPECT_TRUE(file_system_.Exists("EMPTY.LIS"));
+  EXPECT_EQ(file_system_.Contents("EMPTY.LIS"), "");
+  EXPECT_EQ(file_system_.Contents("CTRLZ.LIS"), "");
+  EXPECT_EQ(file_system_.Contents("CTRLZ.401"), "\x1a" "text\r\n");
+  EXPECT_EQ(console_.lines, (Lines{"File EMPTY.TXT Converted.",
+                                   "File CTRLZ.TXT Converted."}));
+}
+
+TEST_F(ConvertFileTest, PassesOverWhatCannotBeOpened) {
+  file_system_.AddDirectory("DIR.TXT");
+  file_system_.AddFile("LOCKED.TXT", "x");
+  file_system_.Inject({.operation = Operation::kOpen,
+                       .name = "LOCKED.TXT",
+                       .code = kAccessDenied});
+  Convert("MISSING.TXT");
+  Convert("DIR.TXT");
+  Convert("LOCKED.TXT");
+  EXPECT_TRUE(console_.lines.empty());
+  EXPECT_EQ(file_system_.Names(), (Lines{"DIR.TXT", "LOCKED.TXT"}));
+}
+
+TEST_F(ConvertFileTest, ARenameFailureIsShownAndNothingElseHappens) {
+  for (int code : {kFileNotFound, kPathNotFound, kNotSameDevice,
+                   kWriteProtected, 152}) {
+    MemoryFileSystem file_system;
+    RecordingConsole console;
+    file_system.AddFile("REPORT.TXT", kReport);
+    file_system.Inject(
+        {.operation = Operation::kRename, .name = "REPORT.TXT", .code = code});
+    ConvertFile("REPORT.TXT", file_system, console);
+    EXPECT_EQ(console.lines,
+              Lines{"cannot continue, error renaming #" + std::to_string(code)});
+    EXPECT_EQ(file_system.Names(), Lines{"REPORT.TXT"});
+    EXPECT_EQ(file_system.Contents("REPORT.TXT"), kReport);
+  }
+}
+
+TEST_F(ConvertFileTest, WithABackupInPlaceTheNamedFileIsConverted) {
+  file_system_.AddFile("REPORT.401", "old @UN@\r\n");
+  file_system_.AddFile("REPORT.TXT", "new @UN@\r\n");
+  file_system_.AddFile("REPORT.DOC", "doc @UF@\r\n");
+  Convert("REPORT.TXT");
+  EXPECT_EQ(file_system_.Contents("REPORT.LIS"), "new #UN#\r\n");
+  Convert("REPORT.DOC");
+  EXPECT_EQ(file_system_.Contents("REPORT.LIS"), "doc #UF#\r\n");
+  EXPECT_EQ(file_system_.Contents("REPORT.401"), "old @UN@\r\n");
+  EXPECT_EQ(file_system_.Contents("REPORT.TXT"), "new @UN@\r\n");
+  EXPECT_EQ(file_system_.Contents("REPORT.DOC"), "doc @UF@\r\n");
+  EXPECT_EQ(console_.lines, (Lines{"File REPORT.TXT Converted.",
+                                   "File REPORT.DOC Converted."}));
+}
+
+TEST_F(ConvertFileTest, NeverCreatesTheOutputOverTheFileItConverts) {
+  // A named X.LIS whose X.401 exists would be read and emptied at once.
+  file_system_.AddFile("X.401", "backup\r\n");
+  file_system_.AddFile("X.LIS", "only copy @UN@\r\n");
+  // A hard link: the output name is another name of the named file.
+  file_system_.AddFile("Y.TXT", "linked @UN@\r\n");
+  file_system_.AddLink("Y.TXT", "Y.LIS");
+  Convert("X.LIS");
+  Convert("Y.TXT");
+  EXPECT_EQ(console_.lines, (Lines{"cannot continue, error renaming #5",
+                                   "cannot continue, error renaming #5"}));
+  EXPECT_EQ(file_system_.Names(),
+            (Lines{"X.401", "X.LIS", "Y.LIS", "Y.TXT"}));
+  EXPECT_EQ(file_system_.Contents("X.401"), "backup\r\n");
+  EXPECT_EQ(file_system_.Contents("X.LIS"), "only copy @UN@\r\n");
+  EXPECT_EQ(file_system_.Contents("Y.TXT"), "linked @UN@\r\n");
+}
+
+TEST_F(ConvertFileTest, AReadOnlyOutputFailsTheConversionSilently) {
+  file_system_.AddFile("REPORT.TXT", kReport);
+  file_system_.AddFile("REPORT.LIS", "old output", /*read_only=*/true);
+  file_system_.AddFile("NEXT.TXT", "@T@\r\n");
+  Convert("REPORT.TXT");
+  Convert("NEXT.TXT");
+  EXPECT_EQ(file_system_.Contents("REPORT.401"), kReport);
+  EXPECT_EQ(file_system_.Contents("REPORT.LIS"), "old output");
+  EXPECT_EQ(file_system_.Contents("NEXT.LIS"), "#T#\r\n");
+  EXPECT_EQ(console_.lines, Lines{"File NEXT.TXT Converted."});
+}
+
+// A text of many lines, so that failures can fall into any block.
+std::string LongText(std::string* converted) {
+  std::string text;
+  converted->clear();
+  for (int i = 0; i < 4000; ++i) {
+    std::string n = std::to_string(i);
+    text += "Line " + n + " @UN@ and @CT@ " + std::string(i % 40, '-') + "\r\n";
+    *converted +=
+        "Line " + n + " #UN# and #CT# " + std::string(i % 40, '-') + "\r\n";
+  }
+  return text;
+}
+
+TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputAPrefix) {
+  std::string converted;
+  const std::string text = LongText(&converted);
+  ASSERT_GT(converted.size(), 2 * 65536u);
+  struct Case {
+    const char* what;
+    MemoryFileSystem::Fault fault;
+  } cases[] = {
+      {"opening the backup",
+       {.operation = Operation::kOpen, .name = "BIG.401", .code = 4}},
+      {"creating the output",
+       {.operation = Operation::kCreate, .name = "BIG.LIS", .code = 3}},
+      {"reading at the start",
+       {.operation = Operation::kRead, .name = "BIG.401", .code = 154}},
+      {"reading in the middle",
+       {.operation = Operation::kRead,
+        .name = "BIG.401",
+        .code = 154,
+        .at_byte = 100000}},
+      {"reading at the end",
+       {.operation = Operation::kRead,
+        .name = "BIG.401",
+        .code = 154,
+        .at_byte = text.size()}},
+      {"writing",
+       {.operation = Operation::kWrite, .name = "BIG.LIS", .at_byte = 70000}},
+      {"a full disk",
+       {.operation = Operation::kWrite,
+        .name = "BIG.LIS",
+        .at_byte = 70001,
+        .short_write = true}},
+      {"a full disk at the last block",
+       {.operation = Operation::kWrite,
+        .name = "BIG.LIS",
+        .at_byte = converted.size() - 1,
+        .short_write = true}},
+      {"closing the backup",
+       {.operation = Operation::kClose, .name = "BIG.401", .code = 6}},
+      {"closing the output",
+       {.operation = Operation::kClose, .name = "BIG.LIS", .code = 160}},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem file_system;
+    RecordingConsole console;
+    file_system.AddFile("BIG.TXT", text);
+    file_system.AddFile("NEXT.TXT", "@UN@");
+    file_system.Inject(c.fault);
+    ConvertFile("BIG.TXT", file_system, console);
+    ConvertFile("NEXT.TXT", file_system, console);
+
+    EXPECT_EQ(console.lines, Lines{"File NEXT.TXT Converted."}) << c.what;
+    EXPECT_EQ(file_system.Contents("BIG.401"), text) << c.what;
+    EXPECT_FALSE(file_system.Exists("BIG.TXT")) << c.what;
+    EXPECT_EQ(file_system.Exists("BIG.LIS"),
+              c.fault.operation != Operation::kCreate)
+        << c.what;
+    std::string output = file_system.Contents("BIG.LIS");
+    EXPECT_EQ(output, converted.substr(0, output.size())) << c.what;
+    EXPECT_EQ(file_system.Contents("NEXT.LIS"), "#UN#\r\n") << c.what;
+    EXPECT_EQ(file_system.open_files(), 0) << c.what;
+    if (c.fault.short_write) {
+      EXPECT_EQ(output.size(), c.fault.at_byte) << c.what;
+    }
+  }
+}
+
+TEST_F(ConvertFileTest, ALineCutByAFailedReadIsNotWritten) {
+  file_system_.AddFile("R.TXT", "first\r\nsecond\r\n");
+  file_system_.Inject(
+      {.operation = Operation::kRead, .name = "R.401", .at_byte = 10});
+  Convert("R.TXT");
+  EXPECT_EQ(file_system_.Contents("R.LIS"), "first\r\n");
+  EXPECT_TRUE(console_.lines.empty());
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#ifndef MARKCONV_FILENAMES_HAS_EXTENSION_H_
+#define MARKCONV_FILENAMES_HAS_EXTENSION_H_
+
+#include <cstdint>
+
+#include "shortstring/short_string.h"
+
+// Internal to the file-name module; other modules call ForceExtension.
+//
+// Whether name ends in an extension: it has a dot, and no backslash stands in
+// the 64 bytes behind its last dot (a backslash there makes the dot part of a
+// directory name). *dot_position is set to the position of the last dot, or 0
+// when there is none, whatever the result.
+bool HasExtension(const ShortString& name, uint16_t* dot_position);
+
+#endif  // MARKCONV_FILENAMES_HAS_EXTENSION_H_

@@ -1,0 +1,28 @@
+#ifndef MARKCONV_PLATFORM_DOS_CODES_H_
+#define MARKCONV_PLATFORM_DOS_CODES_H_
+
+// Results of the file services are DOS error numbers; 0 is success. Disk
+// faults are 150 plus the fault number.
+inline constexpr int kSuccess = 0;
+inline constexpr int kInvalidFunction = 1;
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+// Also a rename whose new name exists, and a file without write permission.
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kNotEnoughMemory = 8;
+inline constexpr int kNotSameDevice = 17;
+// The disk took no more bytes: full, over quota or over the file-size limit.
+inline constexpr int kDiskWriteError = 101;
+inline constexpr int kWriteProtected = 150;
+inline constexpr int kGeneralFailure = 162;
+
+// The DOS number for a POSIX errno value:
+//   ENOENT 2; ENOTDIR, ENAMETOOLONG, ELOOP 3; EMFILE, ENFILE 4;
+//   EACCES, EPERM, EEXIST, EISDIR, EBUSY, ETXTBSY 5; EBADF 6; ENOMEM 8;
+//   EXDEV 17; ENOSPC, EDQUOT, EFBIG 101; EROFS 150; EINVAL 1;
+//   anything else 162 (general failure).
+int DosCodeFromErrno(int error);
+
+#endif  // MARKCONV_PLATFORM_DOS_CODES_H_

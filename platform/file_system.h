@@ -1,0 +1,45 @@
+#ifndef MARKCONV_PLATFORM_FILE_SYSTEM_H_
+#define MARKCONV_PLATFORM_FILE_SYSTEM_H_
+
+#include <cstddef>
+
+#include "shortstring/short_string.h"
+
+using FileHandle = int;
+inline constexpr FileHandle kNoFile = -1;
+
+// The file services the converter uses. Every operation returns a DOS error
+// number (platform/dos_codes.h), 0 for success, and throws nothing. Names are
+// handed over whole, however long, so that a derived name is never cut short
+// onto another file.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens an existing file with read access only; a directory is refused.
+  virtual int OpenForReading(const ShortString& name, FileHandle* file) = 0;
+
+  // Creates a file for writing, emptying an existing one. A file without any
+  // write permission is refused with 5, as a read-only file is.
+  virtual int Create(const ShortString& name, FileHandle* file) = 0;
+
+  // Reads up to size bytes; *got is 0 only at the end of the file.
+  virtual int Read(FileHandle file, char* buffer, size_t size,
+                   size_t* got) = 0;
+
+  // Writes up to size bytes; *written can fall short when the disk fills.
+  virtual int Write(FileHandle file, const char* data, size_t size,
+                    size_t* written) = 0;
+
+  // Closes the file; the handle is gone whatever the result.
+  virtual int Close(FileHandle file) = 0;
+
+  // Renames a file. A rename never replaces an existing file: when a file of
+  // the new name exists, it fails with 5.
+  virtual int Rename(const ShortString& from, const ShortString& to) = 0;
+
+  // Whether both names exist and are one and the same file.
+  virtual bool IsSameFile(const ShortString& a, const ShortString& b) = 0;
+};
+
+#endif  // MARKCONV_PLATFORM_FILE_SYSTEM_H_

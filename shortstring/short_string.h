@@ -1,0 +1,77 @@
+#ifndef MARKCONV_SHORTSTRING_SHORT_STRING_H_
+#define MARKCONV_SHORTSTRING_SHORT_STRING_H_
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+// A string of at most kMaxLength bytes that carries its length, held inline:
+// copying one never touches the heap. Storing a longer value keeps its first
+// kMaxLength bytes, so a narrower string can always be made from a wider one.
+template <int kMaxLength>
+class FixedString {
+  static_assert(kMaxLength >= 1 && kMaxLength <= 255,
+                "a length must fit in one byte");
+
+ public:
+  static constexpr int kMax = kMaxLength;
+
+  constexpr FixedString() = default;
+
+  // From a C string or string literal: its first kMaxLength bytes.
+  constexpr FixedString(const char* text)  // NOLINT: implicit like a literal
+      : FixedString(std::string_view(text)) {}
+
+  constexpr explicit FixedString(std::string_view text) {
+    Assign(text.data(), text.size());
+  }
+
+  // Widening keeps every byte and is implicit; narrowing cuts and must be
+  // asked for.
+  template <int kOther>
+  constexpr explicit(kOther > kMaxLength)
+      FixedString(const FixedString<kOther>& other) {  // NOLINT
+    Assign(other.data(), static_cast<size_t>(other.length()));
+  }
+
+  constexpr int length() const { return length_; }
+  constexpr bool empty() const { return length_ == 0; }
+  constexpr const char* data() const { return chars_; }
+  constexpr char* mutable_data() { return chars_; }
+  constexpr std::string_view view() const { return {chars_, length_}; }
+
+  // Sets the length after mutable_data() has been filled; cut to kMax.
+  constexpr void set_length(int length) {
+    length_ = static_cast<uint8_t>(length < 0 ? 0
+                                   : length > kMaxLength ? kMaxLength
+                                                         : length);
+  }
+
+  template <int kOther>
+  constexpr bool operator==(const FixedString<kOther>& other) const {
+    return view() == other.view();
+  }
+
+ private:
+  constexpr void Assign(const char* text, size_t size) {
+    size_t kept = size < kMaxLength ? size : kMaxLength;
+    if (std::is_constant_evaluated()) {
+      for (size_t i = 0; i < kept; ++i) chars_[i] = text[i];
+    } else if (kept > 0) {
+      std::memcpy(chars_, text, kept);
+    }
+    length_ = static_cast<uint8_t>(kept);
+  }
+
+  uint8_t length_ = 0;
+  char chars_[kMaxLength] = {};
+};
+
+// The system's string: 0 to 255 bytes.
+using ShortString = FixedString<255>;
+
+// Every file name handed to the file services: at most 79 bytes.
+using PathName = FixedString<79>;
+
+#endif  // MARKCONV_SHORTSTRING_SHORT_STRING_H_
