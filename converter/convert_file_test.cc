@@ -35,6 +35,31 @@ TEST_F(ConvertFileTest, KeepsTheFileAsBackupAndWritesTheTranslation) {
   EXPECT_EQ(console_.lines, Lines{"File REPORT.TXT Converted."});
 }
 
+TEST_F(ConvertFileTest, CutsThenTranslatesEachLine) {
+  const std::string x253(253, 'x');
+  struct Case {
+    std::string contents;
+    std::string output;
+  } cases[] = {
+      {"no end @UN@", "no end #UN#\r\n"},
+      {"A\rB\r\n", "A\r\nB\r\n"},
+      {"unix @UN@\nlines @UF@\n", "unix #UN#\nlines #UF#\n\r\n"},
+      {"@C@\x1a" "@C@\r\n", "#C#\r\n"},
+      // Cut after 255 bytes to the x and "@U": nothing left to translate.
+      {x253 + "@UN@\r\n@UN@", x253 + "@U\r\n#UN#\r\n"},
+      {std::string(300, 'y') + "\r\n", std::string(255, 'y') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem file_system;
+    RecordingConsole console;
+    file_system.AddFile("T.TXT", c.contents);
+    ConvertFile("T.TXT", file_system, console);
+    EXPECT_EQ(file_system.Contents("T.LIS"), c.output) << c.contents;
+    EXPECT_EQ(file_system.Contents("T.401"), c.contents);
+    EXPECT_EQ(console.lines, Lines{"File T.TXT Converted."});
+  }
+}
+
 TEST_F(ConvertFileTest, EmptyFilesGiveAnEmptyOutput) {
   file_system_.AddFile("EMPTY.TXT", "");
   file_system_.AddFile("CTRLZ.TXT", "\x1a" "text\r\n");

@@ -73,6 +73,16 @@ const MemoryFileSystem::Fault* MemoryFileSystem::Strike(
   return nullptr;
 }
 
+FileHandle MemoryFileSystem::Open(const std::shared_ptr<Node>& node,
+                                  const std::string& name) {
+  auto open = std::make_unique<OpenFile>();
+  open->node = node;
+  open->name = name;
+  FileHandle file = next_handle_++;
+  open_[file] = std::move(open);
+  return file;
+}
+
 MemoryFileSystem::OpenFile* MemoryFileSystem::Find(FileHandle file) {
   auto found = open_.find(file);
   return found == open_.end() ? nullptr : found->second.get();
@@ -85,11 +95,7 @@ int MemoryFileSystem::OpenForReading(const ShortString& name,
   auto found = names_.find(key);
   if (found == names_.end()) return kFileNotFound;
   if (found->second->directory) return kAccessDenied;
-  auto open = std::make_unique<OpenFile>();
-  open->node = found->second;
-  open->name = key;
-  *file = next_handle_++;
-  open_[*file] = std::move(open);
+  *file = Open(found->second, key);
   return kSuccess;
 }
 
@@ -104,11 +110,7 @@ int MemoryFileSystem::Create(const ShortString& name, FileHandle* file) {
     return kAccessDenied;
   }
   found->second->contents.clear();
-  auto open = std::make_unique<OpenFile>();
-  open->node = found->second;
-  open->name = key;
-  *file = next_handle_++;
-  open_[*file] = std::move(open);
+  *file = Open(found->second, key);
   return kSuccess;
 }
 

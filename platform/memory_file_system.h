@@ -66,6 +66,7 @@ class MemoryFileSystem : public FileSystem {
 
   // The fault that strikes this operation on name, or null.
   const Fault* Strike(Operation operation, const std::string& name);
+  FileHandle Open(const std::shared_ptr<Node>& node, const std::string& name);
   OpenFile* Find(FileHandle file);
 
   std::map<std::string, std::shared_ptr<Node>> names_;

@@ -54,6 +54,22 @@ int OpenExistingForWriting(const char* name, FileHandle* file) {
   return kSuccess;
 }
 
+// Runs a read or write, again when a signal interrupts it, and reports how
+// many bytes it moved.
+template <typename Call>
+int Transfer(Call call, size_t* moved) {
+  ssize_t n;
+  do {
+    n = call();
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    *moved = 0;
+    return LastError();
+  }
+  *moved = static_cast<size_t>(n);
+  return kSuccess;
+}
+
 }  // namespace
 
 int PosixFileSystem::OpenForReading(const ShortString& name,
@@ -96,30 +112,12 @@ int PosixFileSystem::Create(const ShortString& name, FileHandle* file) {
 
 int PosixFileSystem::Read(FileHandle file, char* buffer, size_t size,
                           size_t* got) {
-  ssize_t n;
-  do {
-    n = read(file, buffer, size);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    *got = 0;
-    return LastError();
-  }
-  *got = static_cast<size_t>(n);
-  return kSuccess;
+  return Transfer([&] { return read(file, buffer, size); }, got);
 }
 
 int PosixFileSystem::Write(FileHandle file, const char* data, size_t size,
                            size_t* written) {
-  ssize_t n;
-  do {
-    n = write(file, data, size);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    *written = 0;
-    return LastError();
-  }
-  *written = static_cast<size_t>(n);
-  return kSuccess;
+  return Transfer([&] { return write(file, data, size); }, written);
 }
 
 int PosixFileSystem::Close(FileHandle file) {
