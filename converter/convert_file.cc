@@ -5,6 +5,7 @@
 #include "converter/conversion_failure.h"
 #include "converter/line_reader.h"
 #include "converter/line_writer.h"
+#include "converter/plain_lines.h"
 #include "converter/translate_line.h"
 #include "filenames/force_extension.h"
 #include "platform/dos_codes.h"
@@ -27,6 +28,14 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
   LineWriter writer(file_system, output, failure);
   ShortString line;
   while (!reader.AtEnd()) {
+    // Most of a text is plain lines, which pass through in large runs; the
+    // rest goes line by line.
+    size_t plain = TranslatePlainLines(reader.unread(), reader.unread_size());
+    if (plain > 0) {
+      writer.WriteLines(reader.unread(), plain);
+      reader.Consume(plain);
+      continue;
+    }
     reader.ReadLine(&line);
     writer.WriteLine(TranslateLine(line));
   }

@@ -35,6 +35,7 @@ bool LineReader::Available() {
   }
   position_ = 0;
   end_ = got;
+  std::memset(block_ + end_, 0, kReadAhead);
   return true;
 }
 

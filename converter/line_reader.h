@@ -15,7 +15,9 @@
 // byte, a line feed that follows no carriage return too, belongs to a line.
 class LineReader {
  public:
-  static constexpr size_t kBlockSize = 64 * 1024;
+  static constexpr size_t kBlockSize = 256 * 1024;
+  // Bytes after the unread ones that can be read, though they hold nothing.
+  static constexpr size_t kReadAhead = 64;
 
   // Reads file; the first failed read is noted in failure.
   LineReader(FileSystem& file_system, FileHandle file,
@@ -30,6 +32,15 @@ class LineReader {
   // Reads the next line into *line.
   void ReadLine(ShortString* line);
 
+  // The unread bytes of the block in hand, which the caller may change in
+  // place, and their count. After AtEnd() is false there is at least one.
+  // kReadAhead more bytes behind them can be read.
+  char* unread() { return block_ + position_; }
+  size_t unread_size() const { return end_ - position_; }
+
+  // Takes count of the unread bytes as read.
+  void Consume(size_t count) { position_ += count; }
+
  private:
   // Makes at least one byte available; false at the end or on a failure.
   bool Available();
@@ -40,7 +51,7 @@ class LineReader {
   bool exhausted_ = false;
   size_t position_ = 0;
   size_t end_ = 0;
-  char block_[kBlockSize];
+  char block_[kBlockSize + kReadAhead];
 };
 
 #endif  // MARKCONV_CONVERTER_LINE_READER_H_

@@ -16,20 +16,36 @@ void LineWriter::WriteLine(const ShortString& line) {
   block_[used_++] = '\n';
 }
 
+void LineWriter::WriteLines(const char* data, size_t size) {
+  if (failure_.failed()) return;
+  if (used_ + size <= kBlockSize) {
+    std::memcpy(block_ + used_, data, size);
+    used_ += size;
+    return;
+  }
+  // Large runs go to the file as they are, without a copy.
+  Flush();
+  if (!failure_.failed()) WriteOut(data, size);
+}
+
 void LineWriter::Flush() {
+  WriteOut(block_, used_);
+  used_ = 0;
+}
+
+void LineWriter::WriteOut(const char* data, size_t size) {
   // Lines handed over before a failure elsewhere are still written out; after
   // a failed write, what the disk did not take is dropped.
   size_t done = 0;
-  while (done < used_) {
+  while (done < size) {
     size_t written = 0;
-    int code = file_system_.Write(file_, block_ + done, used_ - done, &written);
+    int code = file_system_.Write(file_, data + done, size - done, &written);
     // A disk that takes nothing without saying why is full.
     if (code == kSuccess && written == 0) code = kDiskWriteError;
     if (code != kSuccess) {
       failure_.Note(code);
-      break;
+      return;
     }
     done += written;
   }
-  used_ = 0;
 }

@@ -24,10 +24,16 @@ class LineWriter {
 
   void WriteLine(const ShortString& line);
 
+  // Writes size bytes that already are whole lines with their CR LF.
+  void WriteLines(const char* data, size_t size);
+
   // Writes out the block under way; called before the file is closed.
   void Flush();
 
  private:
+  // Writes size bytes at data straight to the file.
+  void WriteOut(const char* data, size_t size);
+
   FileSystem& file_system_;
   FileHandle file_;
   ConversionFailure& failure_;

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include <random>
+
 #include "converter/marker_codes.h"
+#include "converter/translate_line_by_passes.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -49,6 +52,46 @@ TEST(TranslateLineTest, KeepsTheLengthOfAFullLine) {
   ShortString translated = TranslateLine(ShortString(line));
   EXPECT_EQ(translated.length(), 255);
   EXPECT_EQ(translated.view(), std::string(251, 'x') + "#CY#");
+}
+
+TEST(TranslateLineTest, AgreesWithTheCodeByCodePassesOnEveryShortLine) {
+  // Every line of up to 6 bytes over the letters of the codes, "@" and one
+  // byte that is in no code.
+  const char alphabet[] = "@UNFTADx";
+  const int symbols = 8;
+  for (int length = 0; length <= 6; ++length) {
+    int total = 1;
+    for (int i = 0; i < length; ++i) total *= symbols;
+    std::string line(static_cast<size_t>(length), ' ');
+    for (int n = 0; n < total; ++n) {
+      for (int i = 0, rest = n; i < length; ++i, rest /= symbols) {
+        line[static_cast<size_t>(i)] = alphabet[rest % symbols];
+      }
+      ShortString subject(line);
+      ASSERT_EQ(TranslateLine(subject).view(),
+                TranslateLineByPasses(subject).view())
+          << line;
+    }
+  }
+}
+
+TEST(TranslateLineTest, AgreesWithTheCodeByCodePassesOnRandomLines) {
+  std::mt19937 random(20261224);
+  // Pieces that make markers, chains of shared "@" and near misses.
+  std::vector<std::string> pieces = {"@", "@@", "x", "un", "XX", "#"};
+  for (const auto& code : MarkerCodes) {
+    pieces.push_back(std::string(code.view()));
+    pieces.push_back("@" + std::string(code.view()));
+  }
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    size_t length = random() % 256;
+    while (line.size() < length) line += pieces[random() % pieces.size()];
+    ShortString subject(line);
+    ASSERT_EQ(TranslateLine(subject).view(),
+              TranslateLineByPasses(subject).view())
+        << line;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+#include "converter/plain_lines.h"
+
+#include <cstdint>
+
+#include "converter/byte_masks.h"
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include "converter/translate_markers.h"
+
+namespace {
+
+constexpr size_t kMaxLine = 255;
+
+// The text is checked and translated in spans of this many chunks, whose
+// masks stay at hand between the two passes.
+constexpr size_t kSpanChunks = 512;
+
+// count + the number of bits of mask, as far as 2.
+int AddUpToTwo(int count, uint64_t mask) {
+  int sum = count + (mask != 0) + ((mask & (mask - 1)) != 0);
+  return sum < 2 ? sum : 2;
+}
+
+// The plain lines at the start of text, one line at a time: the exact rule,
+// for text that the quick check of a span refuses.
+size_t TranslatePlainLinesOneByOne(char* text, size_t size) {
+  size_t line_start = 0;
+  int at_signs = 0;  // in the current line, counted as far as 2
+  for (size_t base = 0; base < size; base += kChunkSize) {
+    ChunkMasks masks = ScanChunk(text + base);
+    uint64_t valid = BitsBelow(size - base);
+    uint64_t line_ends = masks.carriage_return & valid;
+    uint64_t ats = masks.at_sign & valid;
+    uint64_t ctrl_z = masks.ctrl_z & valid;
+    if (ctrl_z != 0) line_ends &= (ctrl_z & -ctrl_z) - 1;
+    for (; line_ends != 0; line_ends &= line_ends - 1) {
+      uint64_t before = (line_ends & -line_ends) - 1;
+      at_signs = AddUpToTwo(at_signs, ats & before);
+      ats &= ~before;
+      size_t end = base + static_cast<size_t>(__builtin_ctzll(line_ends));
+      if (end - line_start > kMaxLine || end + 1 >= size ||
+          text[end + 1] != '\n') {
+        return line_start;
+      }
+      if (at_signs == 2) TranslateMarkers(text + line_start, end - line_start);
+      line_start = end + 2;
+      at_signs = 0;
+    }
+    if (ctrl_z != 0) return line_start;
+    at_signs = AddUpToTwo(at_signs, ats);
+    if (base + kChunkSize > line_start + kMaxLine) return line_start;
+  }
+  return line_start;
+}
+
+// The masks of one span.
+struct Span {
+  uint64_t line_ends[kSpanChunks];
+  uint64_t at_signs[kSpanChunks];
+  size_t chunks = 0;
+};
+
+namespace baseline {
+#define MARKCONV_SPAN_AVX2 0
+#include "converter/span_check.inc"
+#undef MARKCONV_SPAN_AVX2
+}  // namespace baseline
+
+#if defined(__x86_64__)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,bmi"))), \
+                             apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi")
+#endif
+namespace avx2 {
+#define MARKCONV_SPAN_AVX2 1
+#include "converter/span_check.inc"
+#undef MARKCONV_SPAN_AVX2
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+// The check for the processor at hand.
+size_t CheckSpan(const char* text, size_t size, Span* span) {
+#if defined(__x86_64__)
+  static const bool has_avx2 =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+  if (has_avx2) return avx2::CheckSpan(text, size, span);
+#endif
+  return baseline::CheckSpan(text, size, span);
+}
+
+constexpr size_t kNone = ~size_t{0};
+
+// The position of the first "@" of the span from `from` on, or kNone.
+size_t NextAtSign(const Span& span, size_t from) {
+  size_t k = from / kChunkSize;
+  if (k >= span.chunks) return kNone;
+  uint64_t bits = span.at_signs[k] & ~BitsBelow(from % kChunkSize);
+  while (bits == 0) {
+    if (++k >= span.chunks) return kNone;
+    bits = span.at_signs[k];
+  }
+  return k * kChunkSize + static_cast<size_t>(__builtin_ctzll(bits));
+}
+
+// The CR that ends the line holding position.
+size_t LineEnd(const Span& span, size_t position) {
+  size_t k = position / kChunkSize;
+  uint64_t after = span.line_ends[k] & ~BitsBelow(position % kChunkSize);
+  while (after == 0) after = span.line_ends[++k];
+  return k * kChunkSize + static_cast<size_t>(__builtin_ctzll(after));
+}
+
+// Where the line holding position starts: behind the CR LF before it, or at
+// the start of the span.
+size_t LineStart(const Span& span, size_t position) {
+  size_t k = position / kChunkSize;
+  uint64_t before = span.line_ends[k] & BitsBelow(position % kChunkSize);
+  while (before == 0 && k > 0) before = span.line_ends[--k];
+  if (before == 0) return 0;
+  return k * kChunkSize + 63 - static_cast<size_t>(__builtin_clzll(before)) + 2;
+}
+
+// Translates the lines of the first `plain` bytes of a checked span that hold
+// two "@" or more.
+void TranslateSpan(char* text, size_t plain, const Span& span) {
+  for (size_t first = NextAtSign(span, 0); first < plain;) {
+    size_t end = LineEnd(span, first);
+    size_t second = NextAtSign(span, first + 1);
+    if (second < end) {
+      // Most lines with markers hold a single one.
+      if (NextAtSign(span, second + 1) >= end) {
+        TranslateLoneMarker(text, first, second);
+      } else {
+        size_t start = LineStart(span, first);
+        TranslateMarkers(text + start, end - start);
+      }
+    }
+    first = NextAtSign(span, end);
+  }
+}
+
+}  // namespace
+
+size_t TranslatePlainLines(char* text, size_t size) {
+  Span span;
+  size_t done = 0;
+  while (done < size) {
+    size_t left = size - done;
+    size_t length = left < kSpanChunks * kChunkSize ? left : kSpanChunks * kChunkSize;
+    size_t plain = CheckSpan(text + done, length, &span);
+    if (plain == 0) return done + TranslatePlainLinesOneByOne(text + done, left);
+    TranslateSpan(text + done, plain, span);
+    done += plain;
+  }
+  return done;
+}

@@ -1,0 +1,282 @@
+#include "converter/translate_markers.h"
+
+#include <array>
+#include <cstdint>
+
+#include "converter/byte_masks.h"
+#include "converter/marker_codes.h"
+
+// Why one pass gives the same result as the code-by-code passes: translating
+// a marker only turns two "@" into "#", so markers are never made, only
+// lost, and every marker of a pass is one of the original line. A marker is
+// the text between two neighbouring "@", so two markers compete only when
+// they share an "@". A marker that shares neither of its "@" is translated
+// whatever the order; the others form chains along the "@" of the line, and a
+// marker of a chain is translated exactly when each neighbour that comes
+// first (a lower code in the table, or the same code further left) is not.
+// A neighbour on the left that comes first is itself translated exactly when
+// its own left side lets it (its right side, this marker, comes later), and
+// likewise on the right; so one walk from the left and one from the right
+// decide a chain.
+//
+// Markers are found for a whole line at once as bit masks, one bit a byte:
+// a line of 255 bytes fits in four 64-bit words.
+
+namespace {
+
+constexpr int kWords = 4;
+
+// Stands for the second letter of a one-letter code.
+constexpr size_t kNoSecondLetter = 27;
+constexpr size_t kLetterCodes = 32;
+
+// 1 to 26 for the capital letters, 0 for every other byte.
+constexpr std::array<uint8_t, 256> kLetterOf = [] {
+  std::array<uint8_t, 256> letters{};
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    letters[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 1);
+  }
+  return letters;
+}();
+
+// The place in MarkerCodes of each code, indexed by its letters: first *
+// kLetterCodes + second (kNoSecondLetter for a one-letter code); -1 elsewhere.
+constexpr std::array<int8_t, kLetterCodes * kLetterCodes> kCodeRanks = [] {
+  std::array<int8_t, kLetterCodes * kLetterCodes> ranks{};
+  for (int8_t& rank : ranks) rank = -1;
+  for (int i = 0; i < kMarkerCodeCount; ++i) {
+    const auto& code = MarkerCodes[static_cast<size_t>(i)];
+    size_t first = kLetterOf[static_cast<uint8_t>(code.data()[0])];
+    size_t second =
+        code.length() == 2 ? kLetterOf[static_cast<uint8_t>(code.data()[1])]
+                           : kNoSecondLetter;
+    ranks[first * kLetterCodes + second] = static_cast<int8_t>(i);
+  }
+  return ranks;
+}();
+
+// The rank of the marker that opens at text[open] and closes at
+// text[open + length + 1], where the code has length 1 or 2.
+int RankAt(const char* text, size_t open, size_t length) {
+  size_t first = kLetterOf[static_cast<uint8_t>(text[open + 1])];
+  size_t second = length == 2 ? kLetterOf[static_cast<uint8_t>(text[open + 2])]
+                              : kNoSecondLetter;
+  return kCodeRanks[first * kLetterCodes + second];
+}
+
+// A chain of markers, each sharing its closing "@" with the next one's
+// opening "@". A line holds at most 127 markers.
+class Chain {
+ public:
+  bool empty() const { return count_ == 0; }
+  size_t end() const { return markers_[count_ - 1].close; }
+
+  void Add(size_t open, size_t close, int rank) {
+    bool first = count_ == 0;
+    // Free on the left: no left neighbour comes first, or it does not take
+    // the shared "@" (it loses to its own left side).
+    free_on_left_[count_] =
+        first || markers_[count_ - 1].rank > rank || !free_on_left_[count_ - 1];
+    markers_[count_++] = {static_cast<uint8_t>(open),
+                          static_cast<uint8_t>(close),
+                          static_cast<int8_t>(rank)};
+  }
+
+  // Translates the markers that win and empties the chain.
+  void Resolve(char* text) {
+    bool next_free_on_right = true;
+    for (int j = count_ - 1; j >= 0; --j) {
+      bool free_on_right = j == count_ - 1 ||
+                           markers_[j + 1].rank >= markers_[j].rank ||
+                           !next_free_on_right;
+      if (free_on_right && free_on_left_[j]) {
+        text[markers_[j].open] = '#';
+        text[markers_[j].close] = '#';
+      }
+      next_free_on_right = free_on_right;
+    }
+    count_ = 0;
+  }
+
+ private:
+  struct Marker {
+    uint8_t open;
+    uint8_t close;
+    int8_t rank;
+  };
+
+  int count_ = 0;
+  Marker markers_[128];
+  bool free_on_left_[128];
+};
+
+// Bit masks of a line, one word per 64 bytes and a last word of zeros.
+using LineMask = std::array<uint64_t, kWords + 1>;
+
+// mask shifted down by shift bits (1 to 63) across words: bit p tells of
+// byte p + shift.
+uint64_t Ahead(const LineMask& mask, int word, int shift) {
+  return (mask[word] >> shift) | (mask[word + 1] << (64 - shift));
+}
+
+// mask shifted up by shift bits across words: bit p tells of byte p - shift.
+uint64_t Behind(const LineMask& mask, int word, int shift) {
+  return (mask[word] << shift) |
+         (word > 0 ? mask[word - 1] >> (64 - shift) : 0);
+}
+
+// The byte classes that markers are made of.
+struct Classes {
+  LineMask at{}, one_letter{}, pair_first{}, t{}, d{}, c{}, nfl{}, nfla{},
+      dmy{}, admyt{};
+};
+
+#if defined(__SSE2__)
+
+uint64_t Mask16(__m128i bytes, char wanted) {
+  return static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(wanted))));
+}
+
+void Classify(const char* line, int words, Classes* classes) {
+  for (int w = 0; w < words; ++w) {
+    for (int part = 0; part < 4; ++part) {
+      __m128i b = _mm_loadu_si128(
+          reinterpret_cast<const __m128i*>(line + 64 * w + 16 * part));
+      auto eq = [&](char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
+      auto mask = [](__m128i v) {
+        return static_cast<uint64_t>(
+            static_cast<uint32_t>(_mm_movemask_epi8(v)));
+      };
+      __m128i a = eq('A'), t = eq('T'), d = eq('D'), c = eq('C'), f = eq('F');
+      __m128i n = eq('N'), l = eq('L'), m = eq('M'), y = eq('Y');
+      __m128i pair_first = _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(eq('U'), eq('H')),
+                       _mm_or_si128(eq('S'), f)),
+          _mm_or_si128(a, eq('R')));
+      __m128i nfl = _mm_or_si128(_mm_or_si128(n, f), l);
+      __m128i dmy = _mm_or_si128(_mm_or_si128(d, m), y);
+      int shift = 16 * part;
+      classes->at[w] |= Mask16(b, '@') << shift;
+      classes->one_letter[w] |= mask(_mm_or_si128(_mm_or_si128(c, d), t))
+                                << shift;
+      classes->pair_first[w] |= mask(pair_first) << shift;
+      classes->t[w] |= mask(t) << shift;
+      classes->d[w] |= mask(d) << shift;
+      classes->c[w] |= mask(c) << shift;
+      classes->nfl[w] |= mask(nfl) << shift;
+      classes->nfla[w] |= mask(_mm_or_si128(nfl, a)) << shift;
+      classes->dmy[w] |= mask(dmy) << shift;
+      classes->admyt[w] |=
+          mask(_mm_or_si128(_mm_or_si128(dmy, a), t)) << shift;
+    }
+  }
+}
+
+#else
+
+void Classify(const char* line, int words, Classes* classes) {
+  for (int i = 0; i < 64 * words; ++i) {
+    char ch = line[i];
+    uint64_t bit = uint64_t{1} << (i % 64);
+    int w = i / 64;
+    auto in = [ch](const char* set) {
+      return ch != '\0' && std::strchr(set, ch) != nullptr;
+    };
+    classes->at[w] |= ch == '@' ? bit : 0;
+    classes->one_letter[w] |= in("CDT") ? bit : 0;
+    classes->pair_first[w] |= in("UHSFAR") ? bit : 0;
+    classes->t[w] |= ch == 'T' ? bit : 0;
+    classes->d[w] |= ch == 'D' ? bit : 0;
+    classes->c[w] |= ch == 'C' ? bit : 0;
+    classes->nfl[w] |= in("NFL") ? bit : 0;
+    classes->nfla[w] |= in("NFLA") ? bit : 0;
+    classes->dmy[w] |= in("DMY") ? bit : 0;
+    classes->admyt[w] |= in("ADMYT") ? bit : 0;
+  }
+}
+
+#endif
+
+// The positions of the two "@" of a line that has only two.
+void FindTwoAtSigns(const LineMask& at, size_t* open, size_t* close) {
+  int found = 0;
+  for (int w = 0; w < kWords; ++w) {
+    for (uint64_t bits = at[w]; bits != 0; bits &= bits - 1) {
+      size_t position = static_cast<size_t>(64 * w + __builtin_ctzll(bits));
+      *(found++ == 0 ? open : close) = position;
+    }
+  }
+}
+
+}  // namespace
+
+void TranslateMarkers(char* text, size_t size) {
+  int words = static_cast<int>((size + kChunkSize - 1) / kChunkSize);
+  LineMask at{};
+  int at_signs = 0;  // counted as far as 3
+  for (int w = 0; w < words; ++w) {
+    at[w] = ScanAtSigns(text + kChunkSize * w) &
+            BitsBelow(size - kChunkSize * w);
+    uint64_t second = at[w] & (at[w] - 1);
+    at_signs += (at[w] != 0) + (second != 0) + ((second & (second - 1)) != 0);
+  }
+  if (at_signs < 2) return;
+  if (at_signs == 2) {
+    size_t open = 0, close = 0;
+    FindTwoAtSigns(at, &open, &close);
+    TranslateLoneMarker(text, open, close);
+    return;
+  }
+
+  Classes classes;
+  Classify(text, words, &classes);
+
+  // Markers by the position of their opening "@".
+  LineMask pair{}, one{}, two{};
+  for (int w = 0; w < words; ++w) {
+    pair[w] = (classes.pair_first[w] & Ahead(classes.nfl, w, 1)) |
+              (classes.t[w] & Ahead(classes.nfla, w, 1)) |
+              (classes.d[w] & Ahead(classes.dmy, w, 1)) |
+              (classes.c[w] & Ahead(classes.admyt, w, 1));
+  }
+  for (int w = 0; w < words; ++w) {
+    one[w] = at[w] & Ahead(classes.one_letter, w, 1) & Ahead(at, w, 2);
+    two[w] = at[w] & Ahead(pair, w, 1) & Ahead(at, w, 3);
+  }
+
+  // Markers that share an "@" with another go through their chains; the
+  // others are translated at once.
+  LineMask open{}, close{};
+  for (int w = 0; w < words; ++w) {
+    open[w] = one[w] | two[w];
+    close[w] = Behind(one, w, 2) | Behind(two, w, 3);
+  }
+  LineMask shared{};
+  for (int w = 0; w < words; ++w) shared[w] = open[w] & close[w];
+  Chain chain;
+  for (int w = 0; w < words; ++w) {
+    uint64_t chained = (open[w] & shared[w]) | (one[w] & Ahead(shared, w, 2)) |
+                       (two[w] & Ahead(shared, w, 3));
+    for (uint64_t bits = open[w] & ~chained; bits != 0; bits &= bits - 1) {
+      size_t position = static_cast<size_t>(64 * w + __builtin_ctzll(bits));
+      text[position] = '#';
+      text[position + ((one[w] & (bits & -bits)) != 0 ? 2 : 3)] = '#';
+    }
+    for (uint64_t bits = chained; bits != 0; bits &= bits - 1) {
+      size_t position = static_cast<size_t>(64 * w + __builtin_ctzll(bits));
+      size_t length = (one[w] & (bits & -bits)) != 0 ? 1 : 2;
+      if (!chain.empty() && chain.end() != position) chain.Resolve(text);
+      chain.Add(position, position + length + 1, RankAt(text, position, length));
+    }
+  }
+  if (!chain.empty()) chain.Resolve(text);
+}
+
+void TranslateLoneMarker(char* text, size_t open, size_t close) {
+  size_t length = close - open - 1;
+  if ((length == 1 || length == 2) && RankAt(text, open, length) >= 0) {
+    text[open] = '#';
+    text[close] = '#';
+  }
+}
