@@ -58,7 +58,9 @@ size_t TranslatePlainLinesOneByOne(char* text, size_t size) {
 struct Span {
   uint64_t line_ends[kSpanChunks];
   uint64_t at_signs[kSpanChunks];
+  uint16_t with_at_signs[kSpanChunks];  // the chunks that hold an "@"
   size_t chunks = 0;
+  size_t marked = 0;
 };
 
 namespace baseline {
@@ -99,16 +101,18 @@ size_t CheckSpan(const char* text, size_t size, Span* span) {
 
 constexpr size_t kNone = ~size_t{0};
 
-// The position of the first "@" of the span from `from` on, or kNone.
-size_t NextAtSign(const Span& span, size_t from) {
-  size_t k = from / kChunkSize;
-  if (k >= span.chunks) return kNone;
-  uint64_t bits = span.at_signs[k] & ~BitsBelow(from % kChunkSize);
-  while (bits == 0) {
-    if (++k >= span.chunks) return kNone;
-    bits = span.at_signs[k];
+// The position of the first "@" of the span from `from` on, or kNone. The
+// chunks before *index hold none from `from` on; `from` never goes back.
+size_t NextAtSign(const Span& span, size_t from, size_t* index) {
+  for (; *index < span.marked; ++*index) {
+    size_t k = span.with_at_signs[*index];
+    size_t base = k * kChunkSize;
+    if (base + kChunkSize <= from) continue;
+    uint64_t bits = span.at_signs[k];
+    if (from > base) bits &= ~BitsBelow(from - base);
+    if (bits != 0) return base + static_cast<size_t>(__builtin_ctzll(bits));
   }
-  return k * kChunkSize + static_cast<size_t>(__builtin_ctzll(bits));
+  return kNone;
 }
 
 // The CR that ends the line holding position.
@@ -132,19 +136,20 @@ size_t LineStart(const Span& span, size_t position) {
 // Translates the lines of the first `plain` bytes of a checked span that hold
 // two "@" or more.
 void TranslateSpan(char* text, size_t plain, const Span& span) {
-  for (size_t first = NextAtSign(span, 0); first < plain;) {
+  size_t index = 0;
+  for (size_t first = NextAtSign(span, 0, &index); first < plain;) {
     size_t end = LineEnd(span, first);
-    size_t second = NextAtSign(span, first + 1);
+    size_t second = NextAtSign(span, first + 1, &index);
     if (second < end) {
       // Most lines with markers hold a single one.
-      if (NextAtSign(span, second + 1) >= end) {
+      if (NextAtSign(span, second + 1, &index) >= end) {
         TranslateLoneMarker(text, first, second);
       } else {
         size_t start = LineStart(span, first);
         TranslateMarkers(text + start, end - start);
       }
     }
-    first = NextAtSign(span, end);
+    first = NextAtSign(span, end, &index);
   }
 }
 
