@@ -64,52 +64,6 @@ int RankAt(const char* text, size_t open, size_t length) {
   return kCodeRanks[first * kLetterCodes + second];
 }
 
-// A chain of markers, each sharing its closing "@" with the next one's
-// opening "@". A line holds at most 127 markers.
-class Chain {
- public:
-  bool empty() const { return count_ == 0; }
-  size_t end() const { return markers_[count_ - 1].close; }
-
-  void Add(size_t open, size_t close, int rank) {
-    bool first = count_ == 0;
-    // Free on the left: no left neighbour comes first, or it does not take
-    // the shared "@" (it loses to its own left side).
-    free_on_left_[count_] =
-        first || markers_[count_ - 1].rank > rank || !free_on_left_[count_ - 1];
-    markers_[count_++] = {static_cast<uint8_t>(open),
-                          static_cast<uint8_t>(close),
-                          static_cast<int8_t>(rank)};
-  }
-
-  // Translates the markers that win and empties the chain.
-  void Resolve(char* text) {
-    bool next_free_on_right = true;
-    for (int j = count_ - 1; j >= 0; --j) {
-      bool free_on_right = j == count_ - 1 ||
-                           markers_[j + 1].rank >= markers_[j].rank ||
-                           !next_free_on_right;
-      if (free_on_right && free_on_left_[j]) {
-        text[markers_[j].open] = '#';
-        text[markers_[j].close] = '#';
-      }
-      next_free_on_right = free_on_right;
-    }
-    count_ = 0;
-  }
-
- private:
-  struct Marker {
-    uint8_t open;
-    uint8_t close;
-    int8_t rank;
-  };
-
-  int count_ = 0;
-  Marker markers_[128];
-  bool free_on_left_[128];
-};
-
 // Bit masks of a line, one word per 64 bytes and a last word of zeros.
 using LineMask = std::array<uint64_t, kWords + 1>;
 
@@ -209,6 +163,35 @@ void FindTwoAtSigns(const LineMask& at, size_t* open, size_t* close) {
   }
 }
 
+// Writes "#" at the bytes of text whose bits are set in hashes.
+void WriteHashes(char* text, size_t size, const LineMask& hashes) {
+#if defined(__SSE2__)
+  // 16 bytes at a time, each blended by its bit: no branch per marker.
+  const __m128i bit_of_byte = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2,
+                                            4, 8, 16, 32, 64, -128);
+  const __m128i hash = _mm_set1_epi8('#');
+  for (size_t part = 0; part * 16 < size; ++part) {
+    uint64_t bits = hashes[part / 4] >> (16 * (part % 4));
+    __m128i spread =
+        _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(bits & 0xFF)),
+                           _mm_set1_epi8(static_cast<char>((bits >> 8) & 0xFF)));
+    __m128i chosen = _mm_cmpeq_epi8(_mm_and_si128(spread, bit_of_byte),
+                                    bit_of_byte);
+    __m128i* place = reinterpret_cast<__m128i*>(text + 16 * part);
+    __m128i bytes = _mm_loadu_si128(place);
+    _mm_storeu_si128(place, _mm_or_si128(_mm_andnot_si128(chosen, bytes),
+                                         _mm_and_si128(chosen, hash)));
+  }
+#else
+  for (int w = 0; w < kWords; ++w) {
+    for (uint64_t bits = hashes[w]; bits != 0; bits &= bits - 1) {
+      text[64 * w + __builtin_ctzll(bits)] = '#';
+    }
+  }
+  (void)size;
+#endif
+}
+
 }  // namespace
 
 void TranslateMarkers(char* text, size_t size) {
@@ -245,32 +228,59 @@ void TranslateMarkers(char* text, size_t size) {
     two[w] = at[w] & Ahead(pair, w, 1) & Ahead(at, w, 3);
   }
 
-  // Markers that share an "@" with another go through their chains; the
-  // others are translated at once.
+  // A marker that shares no "@" is translated. The others form chains,
+  // decided by a walk from the left and one from the right.
   LineMask open{}, close{};
   for (int w = 0; w < words; ++w) {
     open[w] = one[w] | two[w];
     close[w] = Behind(one, w, 2) | Behind(two, w, 3);
   }
-  LineMask shared{};
+  LineMask shared{}, chained{}, lone_one{}, lone_two{};
   for (int w = 0; w < words; ++w) shared[w] = open[w] & close[w];
-  Chain chain;
   for (int w = 0; w < words; ++w) {
-    uint64_t chained = (open[w] & shared[w]) | (one[w] & Ahead(shared, w, 2)) |
-                       (two[w] & Ahead(shared, w, 3));
-    for (uint64_t bits = open[w] & ~chained; bits != 0; bits &= bits - 1) {
-      size_t position = static_cast<size_t>(64 * w + __builtin_ctzll(bits));
-      text[position] = '#';
-      text[position + ((one[w] & (bits & -bits)) != 0 ? 2 : 3)] = '#';
-    }
-    for (uint64_t bits = chained; bits != 0; bits &= bits - 1) {
-      size_t position = static_cast<size_t>(64 * w + __builtin_ctzll(bits));
-      size_t length = (one[w] & (bits & -bits)) != 0 ? 1 : 2;
-      if (!chain.empty() && chain.end() != position) chain.Resolve(text);
-      chain.Add(position, position + length + 1, RankAt(text, position, length));
+    chained[w] = (open[w] & shared[w]) | (one[w] & Ahead(shared, w, 2)) |
+                 (two[w] & Ahead(shared, w, 3));
+    lone_one[w] = one[w] & ~chained[w];
+    lone_two[w] = two[w] & ~chained[w];
+  }
+  LineMask hashes{};
+  for (int w = 0; w < words; ++w) {
+    hashes[w] = lone_one[w] | lone_two[w] | Behind(lone_one, w, 2) |
+                Behind(lone_two, w, 3);
+  }
+
+  // The chained markers in order; linked[j]: marker j opens where marker
+  // j - 1 closes. The walks use no branches: the data would mispredict them.
+  uint8_t opening[128], closing[128];
+  int8_t rank[128];
+  bool linked[129], free_on_left[128];
+  int count = 0;
+  for (int w = 0; w < words; ++w) {
+    for (uint64_t bits = chained[w]; bits != 0; bits &= bits - 1) {
+      int bit = __builtin_ctzll(bits);
+      size_t position = static_cast<size_t>(64 * w + bit);
+      size_t length = 2 - ((one[w] >> bit) & 1);
+      opening[count] = static_cast<uint8_t>(position);
+      closing[count] = static_cast<uint8_t>(position + length + 1);
+      rank[count] = static_cast<int8_t>(RankAt(text, position, length));
+      linked[count] = (shared[w] >> bit) & 1;
+      ++count;
     }
   }
-  if (!chain.empty()) chain.Resolve(text);
+  linked[count] = false;
+  for (int j = 0; j < count; ++j) {
+    free_on_left[j] = !linked[j] | (j > 0 && rank[j - 1] > rank[j]) |
+                      (j > 0 && !free_on_left[j - 1]);
+  }
+  bool free_on_right = true;
+  for (int j = count - 1; j >= 0; --j) {
+    free_on_right = !linked[j + 1] | (j + 1 < count && rank[j + 1] >= rank[j]) |
+                    !free_on_right;
+    uint64_t taken = free_on_left[j] & free_on_right;
+    hashes[opening[j] / 64] |= taken << (opening[j] % 64);
+    hashes[closing[j] / 64] |= taken << (closing[j] % 64);
+  }
+  WriteHashes(text, size, hashes);
 }
 
 void TranslateLoneMarker(char* text, size_t open, size_t close) {

@@ -7,8 +7,8 @@
 // text into "#code#", with the result of applying the codes of MarkerCodes
 // one after the other, each code's markers from left to right.
 //
-// Reads whole 64-byte chunks: the 64 bytes after text + size must be
-// readable (their values do not matter).
+// Works on whole 64-byte chunks: the 64 bytes after text + size must be
+// readable and writable; they are left as they are.
 void TranslateMarkers(char* text, size_t size);
 
 // TranslateMarkers for a text whose only two "@" are at text[open] and
