@@ -2,10 +2,8 @@
 
 #include <cstdint>
 
+#include "converter/avx2_target.h"
 #include "converter/byte_masks.h"
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 #include "converter/translate_markers.h"
 
 namespace {
@@ -64,37 +62,27 @@ struct Span {
 };
 
 namespace baseline {
-#define MARKCONV_SPAN_AVX2 0
+#define MARKCONV_AVX2 0
+#include "converter/vector_ops.inc"
 #include "converter/span_check.inc"
-#undef MARKCONV_SPAN_AVX2
+#undef MARKCONV_AVX2
 }  // namespace baseline
 
-#if defined(__x86_64__)
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi"))), \
-                             apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi")
-#endif
+#if MARKCONV_HAS_AVX2_VARIANT
+MARKCONV_BEGIN_AVX2
 namespace avx2 {
-#define MARKCONV_SPAN_AVX2 1
+#define MARKCONV_AVX2 1
+#include "converter/vector_ops.inc"
 #include "converter/span_check.inc"
-#undef MARKCONV_SPAN_AVX2
+#undef MARKCONV_AVX2
 }  // namespace avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+MARKCONV_END_AVX2
 #endif
 
 // The check for the processor at hand.
 size_t CheckSpan(const char* text, size_t size, Span* span) {
-#if defined(__x86_64__)
-  static const bool has_avx2 =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
-  if (has_avx2) return avx2::CheckSpan(text, size, span);
+#if MARKCONV_HAS_AVX2_VARIANT
+  if (HasAvx2()) return avx2::CheckSpan(text, size, span);
 #endif
   return baseline::CheckSpan(text, size, span);
 }

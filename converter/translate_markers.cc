@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "converter/avx2_target.h"
 #include "converter/byte_masks.h"
 #include "converter/marker_codes.h"
 
@@ -59,8 +60,10 @@ constexpr std::array<int8_t, kLetterCodes * kLetterCodes> kCodeRanks = [] {
 // text[open + length + 1], where the code has length 1 or 2.
 int RankAt(const char* text, size_t open, size_t length) {
   size_t first = kLetterOf[static_cast<uint8_t>(text[open + 1])];
-  size_t second = length == 2 ? kLetterOf[static_cast<uint8_t>(text[open + 2])]
-                              : kNoSecondLetter;
+  size_t letter = kLetterOf[static_cast<uint8_t>(text[open + 2])];
+  // Chosen by a mask: a branch on the length would be mispredicted.
+  size_t two = size_t{0} - static_cast<size_t>(length == 2);
+  size_t second = (letter & two) | (kNoSecondLetter & ~two);
   return kCodeRanks[first * kLetterCodes + second];
 }
 
@@ -81,76 +84,34 @@ uint64_t Behind(const LineMask& mask, int word, int shift) {
 
 // The byte classes that markers are made of.
 struct Classes {
-  LineMask at{}, one_letter{}, pair_first{}, t{}, d{}, c{}, nfl{}, nfla{},
-      dmy{}, admyt{};
+  LineMask one_letter, pair_first, t, d, c, nfl, nfla, dmy, admyt;
 };
 
-#if defined(__SSE2__)
+namespace baseline {
+#define MARKCONV_AVX2 0
+#include "converter/vector_ops.inc"
+#include "converter/classify.inc"
+#undef MARKCONV_AVX2
+}  // namespace baseline
 
-uint64_t Mask16(__m128i bytes, char wanted) {
-  return static_cast<uint32_t>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(wanted))));
-}
-
-void Classify(const char* line, int words, Classes* classes) {
-  for (int w = 0; w < words; ++w) {
-    for (int part = 0; part < 4; ++part) {
-      __m128i b = _mm_loadu_si128(
-          reinterpret_cast<const __m128i*>(line + 64 * w + 16 * part));
-      auto eq = [&](char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
-      auto mask = [](__m128i v) {
-        return static_cast<uint64_t>(
-            static_cast<uint32_t>(_mm_movemask_epi8(v)));
-      };
-      __m128i a = eq('A'), t = eq('T'), d = eq('D'), c = eq('C'), f = eq('F');
-      __m128i n = eq('N'), l = eq('L'), m = eq('M'), y = eq('Y');
-      __m128i pair_first = _mm_or_si128(
-          _mm_or_si128(_mm_or_si128(eq('U'), eq('H')),
-                       _mm_or_si128(eq('S'), f)),
-          _mm_or_si128(a, eq('R')));
-      __m128i nfl = _mm_or_si128(_mm_or_si128(n, f), l);
-      __m128i dmy = _mm_or_si128(_mm_or_si128(d, m), y);
-      int shift = 16 * part;
-      classes->at[w] |= Mask16(b, '@') << shift;
-      classes->one_letter[w] |= mask(_mm_or_si128(_mm_or_si128(c, d), t))
-                                << shift;
-      classes->pair_first[w] |= mask(pair_first) << shift;
-      classes->t[w] |= mask(t) << shift;
-      classes->d[w] |= mask(d) << shift;
-      classes->c[w] |= mask(c) << shift;
-      classes->nfl[w] |= mask(nfl) << shift;
-      classes->nfla[w] |= mask(_mm_or_si128(nfl, a)) << shift;
-      classes->dmy[w] |= mask(dmy) << shift;
-      classes->admyt[w] |=
-          mask(_mm_or_si128(_mm_or_si128(dmy, a), t)) << shift;
-    }
-  }
-}
-
-#else
-
-void Classify(const char* line, int words, Classes* classes) {
-  for (int i = 0; i < 64 * words; ++i) {
-    char ch = line[i];
-    uint64_t bit = uint64_t{1} << (i % 64);
-    int w = i / 64;
-    auto in = [ch](const char* set) {
-      return ch != '\0' && std::strchr(set, ch) != nullptr;
-    };
-    classes->at[w] |= ch == '@' ? bit : 0;
-    classes->one_letter[w] |= in("CDT") ? bit : 0;
-    classes->pair_first[w] |= in("UHSFAR") ? bit : 0;
-    classes->t[w] |= ch == 'T' ? bit : 0;
-    classes->d[w] |= ch == 'D' ? bit : 0;
-    classes->c[w] |= ch == 'C' ? bit : 0;
-    classes->nfl[w] |= in("NFL") ? bit : 0;
-    classes->nfla[w] |= in("NFLA") ? bit : 0;
-    classes->dmy[w] |= in("DMY") ? bit : 0;
-    classes->admyt[w] |= in("ADMYT") ? bit : 0;
-  }
-}
-
+#if MARKCONV_HAS_AVX2_VARIANT
+MARKCONV_BEGIN_AVX2
+namespace avx2 {
+#define MARKCONV_AVX2 1
+#include "converter/vector_ops.inc"
+#include "converter/classify.inc"
+#undef MARKCONV_AVX2
+}  // namespace avx2
+MARKCONV_END_AVX2
 #endif
+
+// Classify for the processor at hand.
+void Classify(const char* line, int words, Classes* classes) {
+#if MARKCONV_HAS_AVX2_VARIANT
+  if (HasAvx2()) return avx2::Classify(line, words, classes);
+#endif
+  baseline::Classify(line, words, classes);
+}
 
 // The positions of the two "@" of a line that has only two.
 void FindTwoAtSigns(const LineMask& at, size_t* open, size_t* close) {
