@@ -121,23 +121,59 @@ size_t LineStart(const Span& span, size_t position) {
   return k * kChunkSize + 63 - static_cast<size_t>(__builtin_clzll(before)) + 2;
 }
 
+// Translates a line from its first "@" to its CR at end, whose second "@"
+// is at second, and whose third, if any, is at third.
+void TranslateLineOfSpan(char* text, const Span& span, size_t first,
+                         size_t second, size_t third, size_t end) {
+  // Most lines with markers hold a single one.
+  if (third >= end) {
+    TranslateLoneMarker(text, first, second);
+    return;
+  }
+  size_t start = LineStart(span, first);
+  TranslateMarkers(text + start, end - start);
+}
+
 // Translates the lines of the first `plain` bytes of a checked span that hold
 // two "@" or more.
 void TranslateSpan(char* text, size_t plain, const Span& span) {
   size_t index = 0;
-  for (size_t first = NextAtSign(span, 0, &index); first < plain;) {
+  size_t done = 0;  // the lines before this are translated
+  while (index < span.marked) {
+    size_t k = span.with_at_signs[index];
+    size_t base = k * kChunkSize;
+    uint64_t bits = span.at_signs[k];
+    if (done > base) bits &= ~BitsBelow(done - base);
+    if (bits == 0) {
+      ++index;
+      continue;
+    }
+    size_t first = base + static_cast<size_t>(__builtin_ctzll(bits));
+    if (first >= plain) return;
+    uint64_t ends_after = span.line_ends[k] & ~BitsBelow(first - base);
+    if (ends_after != 0) {
+      // The line ends in this chunk: its "@" are the bits before its CR.
+      size_t end = base + static_cast<size_t>(__builtin_ctzll(ends_after));
+      uint64_t others = bits & (bits - 1) & BitsBelow(end - base);
+      if (others != 0) {
+        uint64_t more = others & (others - 1);
+        TranslateLineOfSpan(
+            text, span, first,
+            base + static_cast<size_t>(__builtin_ctzll(others)),
+            more != 0 ? base + static_cast<size_t>(__builtin_ctzll(more))
+                      : kNone,
+            end);
+      }
+      done = end;
+      continue;
+    }
     size_t end = LineEnd(span, first);
     size_t second = NextAtSign(span, first + 1, &index);
     if (second < end) {
-      // Most lines with markers hold a single one.
-      if (NextAtSign(span, second + 1, &index) >= end) {
-        TranslateLoneMarker(text, first, second);
-      } else {
-        size_t start = LineStart(span, first);
-        TranslateMarkers(text + start, end - start);
-      }
+      TranslateLineOfSpan(text, span, first, second,
+                          NextAtSign(span, second + 1, &index), end);
     }
-    first = NextAtSign(span, end, &index);
+    done = end;
   }
 }
 
