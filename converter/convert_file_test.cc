@@ -1,8 +1,11 @@
 #include "converter/convert_file.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "converter/conversion_model.h"
+#include "converter/random_text.h"
 #include "gtest/gtest.h"
 #include "platform/memory_file_system.h"
 #include "platform/recording_console.h"
@@ -57,6 +60,22 @@ TEST_F(ConvertFileTest, CutsThenTranslatesEachLine) {
     EXPECT_EQ(file_system.Contents("T.LIS"), c.output) << c.contents;
     EXPECT_EQ(file_system.Contents("T.401"), c.contents);
     EXPECT_EQ(console.lines, Lines{"File T.TXT Converted."});
+  }
+}
+
+TEST_F(ConvertFileTest, GivesTheBytesOfTheSimpleModel) {
+  std::mt19937 random(1401);
+  for (int n = 0; n < 40; ++n) {
+    // Sizes that put line ends at every place of the read blocks.
+    std::string text = RandomText(random, random() % 700000,
+                                  static_cast<int>(random() % 4), n % 8 == 0);
+    MemoryFileSystem file_system;
+    RecordingConsole console;
+    file_system.AddFile("R.TXT", text);
+    ConvertFile("R.TXT", file_system, console);
+    ASSERT_EQ(file_system.Contents("R.LIS"), ConvertTextByModel(text))
+        << "text " << n << " of " << text.size() << " bytes";
+    EXPECT_EQ(console.lines, Lines{"File R.TXT Converted."});
   }
 }
 
