@@ -87,7 +87,6 @@ int PosixFileSystem::OpenForReading(const ShortString& name,
     close(fd);
     return code;
   }
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   *file = fd;
   return kSuccess;
 }
@@ -139,9 +138,10 @@ int PosixFileSystem::Rename(const ShortString& from, const ShortString& to) {
 }
 
 bool PosixFileSystem::IsSameFile(const ShortString& a, const ShortString& b) {
+  // b is mostly a file that does not exist yet: then one look suffices.
   struct stat first, second;
-  if (stat(CName(a).get(), &first) != 0) return false;
   if (stat(CName(b).get(), &second) != 0) return false;
+  if (stat(CName(a).get(), &first) != 0) return false;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 

@@ -1,0 +1,30 @@
+#ifndef MARKCONV_BENCH_CORPUS_LINES_H_
+#define MARKCONV_BENCH_CORPUS_LINES_H_
+
+#include <cstdint>
+#include <string>
+
+// xorshift64*: small, fast and the same everywhere.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed * 2654435761u + 1) {}
+  uint64_t Next() {
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    return state_ * 2685821657736338717ull;
+  }
+  int Below(int n) { return static_cast<int>(Next() >> 33) % n; }
+
+ private:
+  uint64_t state_;
+};
+
+// A line of 20 to 120 bytes of words and digits, a marker in about a third.
+std::string TypicalLine(Random& random);
+
+// A line of 255 bytes packed with markers of all codes, stray "@" and near
+// misses.
+std::string DenseLine(Random& random);
+
+#endif  // MARKCONV_BENCH_CORPUS_LINES_H_
