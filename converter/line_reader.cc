@@ -2,16 +2,21 @@
 
 #include <cstring>
 
+#include "converter/byte_masks.h"
+
 namespace {
 
-constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kCtrlZ = 26;
 
-// The first carriage return or Ctrl-Z in [begin, end), or end.
+// The first carriage return or Ctrl-Z in [begin, end), or end. Reads whole
+// chunks, into the bytes that the block keeps readable behind its end.
 const char* FindLineBreak(const char* begin, const char* end) {
-  for (const char* p = begin; p < end; ++p) {
-    if (*p == kCarriageReturn || *p == kCtrlZ) return p;
+  for (const char* chunk = begin; chunk < end; chunk += kChunkSize) {
+    ChunkMasks masks = ScanChunk(chunk);
+    uint64_t breaks = (masks.carriage_return | masks.ctrl_z) &
+                      BitsBelow(static_cast<size_t>(end - chunk));
+    if (breaks != 0) return chunk + __builtin_ctzll(breaks);
   }
   return end;
 }
