@@ -66,7 +66,8 @@ const MemoryFileSystem::Fault* MemoryFileSystem::Strike(
   for (size_t i = 0; i < faults_.size(); ++i) {
     const Fault& fault = faults_[i];
     if (fault.operation == operation && fault.name == name &&
-        seen_[i]++ >= fault.skip) {
+        seen_[i]++ == fault.skip) {
+      ++struck_;
       return &fault;
     }
   }
@@ -125,7 +126,10 @@ int MemoryFileSystem::Read(FileHandle file, char* buffer, size_t size,
     if (fault.operation != Operation::kRead || fault.name != open->name) {
       continue;
     }
-    if (fault.at_byte == open->position) return fault.code;
+    if (fault.at_byte == open->position) {
+      ++struck_;
+      return fault.code;
+    }
     if (fault.at_byte > open->position && fault.at_byte < end) {
       end = fault.at_byte;
     }
@@ -149,6 +153,7 @@ int MemoryFileSystem::Write(FileHandle file, const char* data, size_t size,
       continue;
     }
     if (!fault.short_write || fault.at_byte <= open->position) {
+      ++struck_;
       return fault.code;
     }
     end = fault.at_byte;

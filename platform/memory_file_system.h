@@ -16,9 +16,9 @@ class MemoryFileSystem : public FileSystem {
  public:
   enum class Operation { kOpen, kCreate, kRead, kWrite, kClose, kRename };
 
-  // A fault strikes every operation of its kind on the file of its name
-  // (for a rename, the old name). Opens, creates, closes and renames are
-  // struck after the first `skip` of them; reads and writes at a byte.
+  // A fault strikes an operation of its kind on the file of its name (for a
+  // rename, the old name). It strikes the open, create, close or rename that
+  // follows the first `skip` of them, once; reads and writes at a byte.
   struct Fault {
     Operation operation;
     std::string name;
@@ -50,6 +50,8 @@ class MemoryFileSystem : public FileSystem {
   // Every name, in order.
   std::vector<std::string> Names() const;
   int open_files() const;
+  // How many operations a fault has failed so far.
+  int struck() const { return struck_; }
 
   int OpenForReading(const ShortString& name, FileHandle* file) override;
   int Create(const ShortString& name, FileHandle* file) override;
@@ -74,6 +76,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<Fault> faults_;
   std::vector<int> seen_;  // per fault: how many operations it has matched
   FileHandle next_handle_ = 3;
+  int struck_ = 0;
 };
 
 #endif  // MARKCONV_PLATFORM_MEMORY_FILE_SYSTEM_H_
