@@ -1,10 +1,7 @@
 // Runs the built markconv on real files in a scratch directory.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,71 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "converter/markconv_runner.h"
 #include "gtest/gtest.h"
 #include "platform/scratch_directory.h"
 
 namespace {
-
-struct Result {
-  int exit_code = -1;
-  std::string output;
-};
-
-// markconv started in a directory, its standard output on a pipe.
-class Child {
- public:
-  Child(const std::string& directory, const std::vector<std::string>& names,
-        rlim_t file_size_limit = RLIM_INFINITY) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return;
-    std::vector<const char*> argv = {MARKCONV_BINARY};
-    for (const std::string& name : names) argv.push_back(name.c_str());
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(pipe_ends[1], STDOUT_FILENO);
-      close(pipe_ends[0]);
-      close(pipe_ends[1]);
-      if (chdir(directory.c_str()) != 0) _exit(120);
-      if (file_size_limit != RLIM_INFINITY) {
-        // Over the limit a write falls short and then fails, as on a full
-        // disk, instead of killing the process.
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {file_size_limit, file_size_limit};
-        setrlimit(RLIMIT_FSIZE, &limit);
-      }
-      execv(argv[0], const_cast<char* const*>(argv.data()));
-      _exit(121);
-    }
-    close(pipe_ends[1]);
-    output_ = pipe_ends[0];
-  }
-
-  void Signal(int signal_number) { kill(pid_, signal_number); }
-
-  Result Finish() {
-    Result result;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(output_, buffer, sizeof buffer)) > 0) {
-      result.output.append(buffer, static_cast<size_t>(n));
-    }
-    close(output_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int output_ = -1;
-};
-
-Result RunMarkconv(const ScratchDirectory& dir, const std::vector<std::string>& names,
-           rlim_t file_size_limit = RLIM_INFINITY) {
-  return Child(dir.path(), names, file_size_limit).Finish();
-}
 
 const char kReport[] = "Date @DD@.@DM@.@DY@\r\nTotal @TN@\r\n";
 const char kReportConverted[] = "Date #DD#.#DM#.#DY#\r\nTotal #TN#\r\n";
@@ -84,7 +21,7 @@ const char kReportConverted[] = "Date #DD#.#DM#.#DY#\r\nTotal #TN#\r\n";
 TEST(MarkconvTest, ConvertsTheReportByteForByte) {
   ScratchDirectory dir;
   dir.Write("REPORT.TXT", kReport);
-  Result result = RunMarkconv(dir, {"REPORT.TXT"});
+  RunResult result = RunMarkconv(dir, {"REPORT.TXT"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, "File REPORT.TXT Converted.\r\n");
   EXPECT_FALSE(dir.Exists("REPORT.TXT"));
@@ -94,7 +31,7 @@ TEST(MarkconvTest, ConvertsTheReportByteForByte) {
 
 TEST(MarkconvTest, NoArgumentsPrintNothing) {
   ScratchDirectory dir;
-  Result result = RunMarkconv(dir, {});
+  RunResult result = RunMarkconv(dir, {});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, "");
 }
@@ -104,7 +41,7 @@ TEST(MarkconvTest, PassesOverMissingFilesAndDirectories) {
   dir.Write("A.TXT", "@UN@\r\n");
   dir.Write("B.TXT", "@UF@");
   mkdir((dir / "D.TXT").c_str(), 0755);
-  Result result = RunMarkconv(dir, {"A.TXT", "MISSING.TXT", "D.TXT", "B.TXT"});
+  RunResult result = RunMarkconv(dir, {"A.TXT", "MISSING.TXT", "D.TXT", "B.TXT"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output,
             "File A.TXT Converted.\r\nFile B.TXT Converted.\r\n");
@@ -122,7 +59,7 @@ TEST(MarkconvTest, AnExistingBackupIsNeverReplacedNorConverted) {
   // A second run on a new REPORT.TXT, and a file of the same stem.
   dir.Write("REPORT.TXT", "new @UN@\r\n");
   dir.Write("REPORT.DOC", "doc @UF@\r\n");
-  Result result = RunMarkconv(dir, {"REPORT.TXT"});
+  RunResult result = RunMarkconv(dir, {"REPORT.TXT"});
   EXPECT_EQ(result.output, "File REPORT.TXT Converted.\r\n");
   EXPECT_EQ(dir.Read("REPORT.LIS"), "new #UN#\r\n");
   result = RunMarkconv(dir, {"REPORT.DOC"});
@@ -139,7 +76,7 @@ TEST(MarkconvTest, NeverEmptiesTheFileItConverts) {
   dir.Write("X.LIS", "only copy");
   dir.Write("Y.TXT", "linked");
   ASSERT_EQ(link((dir / "Y.TXT").c_str(), (dir / "Y.LIS").c_str()), 0);
-  Result result = RunMarkconv(dir, {"X.LIS", "Y.TXT"});
+  RunResult result = RunMarkconv(dir, {"X.LIS", "Y.TXT"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output,
             "cannot continue, error renaming #5\r\n"
@@ -159,7 +96,7 @@ TEST(MarkconvTest, ConvertsMoreThan255Files) {
     dir.Write(names.back(), "@D@" + std::to_string(i));
     expected += "File " + names.back() + " Converted.\r\n";
   }
-  Result result = RunMarkconv(dir, names);
+  RunResult result = RunMarkconv(dir, names);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, expected);
   EXPECT_EQ(dir.Read("F299.LIS"), "#D#299\r\n");
@@ -170,7 +107,7 @@ TEST(MarkconvTest, CutsALongNameTo79Bytes) {
   ScratchDirectory dir;
   std::string name(79, 'N');
   dir.Write(name, "@CA@\r\n");
-  Result result = RunMarkconv(dir, {name + "MORE.TXT"});
+  RunResult result = RunMarkconv(dir, {name + "MORE.TXT"});
   EXPECT_EQ(result.output, "File " + name + " Converted.\r\n");
   // The derived names are longer than 79 bytes and are used whole.
   EXPECT_EQ(dir.Read(name + ".401"), "@CA@\r\n");
@@ -183,7 +120,7 @@ TEST(MarkconvTest, AReadOnlyOutputFailsSilently) {
   dir.Write("REPORT.LIS", "old output");
   chmod((dir / "REPORT.LIS").c_str(), 0444);
   dir.Write("NEXT.TXT", "@T@");
-  Result result = RunMarkconv(dir, {"REPORT.TXT", "NEXT.TXT"});
+  RunResult result = RunMarkconv(dir, {"REPORT.TXT", "NEXT.TXT"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, "File NEXT.TXT Converted.\r\n");
   EXPECT_EQ(dir.Read("REPORT.401"), kReport);
@@ -201,7 +138,7 @@ TEST(MarkconvTest, AFullDiskLeavesAPrefixAndNoSuccessLine) {
                        rlim_t{200001}, rlim_t{converted.size() - 1}}) {
     ScratchDirectory dir;
     dir.Write("BIG.TXT", text);
-    Result result = RunMarkconv(dir, {"BIG.TXT"}, limit);
+    RunResult result = RunMarkconv(dir, {"BIG.TXT"}, limit);
     EXPECT_EQ(result.exit_code, 0) << limit;
     EXPECT_EQ(result.output, "") << limit;
     EXPECT_EQ(dir.Read("BIG.401"), text) << limit;
@@ -224,7 +161,7 @@ TEST(MarkconvTest, ARenameAcrossDevicesShowsCode17) {
   }
   ASSERT_EQ(symlink(other.c_str(), (dir / "M.D").c_str()), 0);
   dir.Write("M.D/REPORT", kReport);
-  Result result = RunMarkconv(dir, {"M.D/REPORT"});
+  RunResult result = RunMarkconv(dir, {"M.D/REPORT"});
   std::string kept = dir.Read("M.D/REPORT");
   unlink((other + "/REPORT").c_str());
   rmdir(other.c_str());
@@ -239,14 +176,14 @@ TEST(MarkconvTest, CtrlCEndsAtOnceWithExitCode255) {
   dir.Write("FIRST.TXT", kReport);
   // Opening a FIFO waits for a writer, which holds markconv there.
   ASSERT_EQ(mkfifo((dir / "WAIT.TXT").c_str(), 0644), 0);
-  Child child(dir.path(), {"FIRST.TXT", "WAIT.TXT"});
+  MarkconvProcess child(dir.path(), {"FIRST.TXT", "WAIT.TXT"});
   auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!dir.Exists("FIRST.LIS") && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   child.Signal(SIGINT);
-  Result result = child.Finish();
+  RunResult result = child.Finish();
   EXPECT_EQ(result.exit_code, 255);
   // The success line of FIRST.TXT was still waiting in the console's buffer.
   EXPECT_EQ(result.output, "");
