@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   std::string block;
   uint64_t written = 0;
   for (;;) {
-    std::string line = (dense ? DenseLine(random) : TypicalLine(random)) + "\r\n";
+    std::string line =
+        (dense ? DenseLine(random) : TypicalLine(random)) + "\r\n";
     if (written + line.size() > size) break;
     written += line.size();
     block += line;

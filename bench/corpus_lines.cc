@@ -12,8 +12,8 @@ const char* const kWords[] = {
 };
 
 std::string Marker(Random& random) {
-  const auto& code = MarkerCodes[static_cast<size_t>(
-      random.Below(kMarkerCodeCount))];
+  const auto& code =
+      MarkerCodes[static_cast<size_t>(random.Below(kMarkerCodeCount))];
   return "@" + std::string(code.view()) + "@";
 }
 
@@ -41,8 +41,8 @@ std::string TypicalLine(Random& random) {
 
 std::string DenseLine(Random& random) {
   static const char* const kNearMisses[] = {
-      "@XX@", "@un@", "@@UN@@", "@UN@UF@", "@UL@UF@UN@", "@T@TA@",
-      "@D@D@", "@", "@@", "@U", "N@", "#UN#", "@C@CT@", "@UF@UN@",
+      "@XX@", "@un@", "@@UN@@", "@UN@UF@", "@UL@UF@UN@", "@T@TA@", "@D@D@",
+      "@",    "@@",   "@U",     "N@",      "#UN#",       "@C@CT@", "@UF@UN@",
   };
   std::string line;
   while (line.size() < 255) {
@@ -63,4 +63,3 @@ std::string DenseLine(Random& random) {
   line.resize(255);
   return line;
 }
-

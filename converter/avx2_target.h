@@ -10,9 +10,10 @@
 
 #define MARKCONV_HAS_AVX2_VARIANT 1
 #if defined(__clang__)
-#define MARKCONV_BEGIN_AVX2 \
-  _Pragma(                  \
-      "clang attribute push(__attribute__((target(\"avx2,bmi\"))), apply_to = function)")
+#define MARKCONV_BEGIN_AVX2                                                   \
+  _Pragma(                                                                    \
+      "clang attribute push(__attribute__((target(\"avx2,bmi\"))), apply_to " \
+      "= function)")
 #define MARKCONV_END_AVX2 _Pragma("clang attribute pop")
 #else
 #define MARKCONV_BEGIN_AVX2 \

@@ -56,8 +56,8 @@ inline SpanChunkMasks ScanSpanChunk(const char* chunk) {
                           Mask32(_mm256_cmpeq_epi8(hi1, lf)) << 32;
   masks.at_sign = Mask32(_mm256_cmpeq_epi8(lo, at)) |
                   Mask32(_mm256_cmpeq_epi8(hi, at)) << 32;
-  masks.ctrl_z = Mask32(_mm256_cmpeq_epi8(lo, z)) |
-                 Mask32(_mm256_cmpeq_epi8(hi, z)) << 32;
+  masks.ctrl_z =
+      Mask32(_mm256_cmpeq_epi8(lo, z)) | Mask32(_mm256_cmpeq_epi8(hi, z)) << 32;
   return masks;
 }
 
@@ -142,8 +142,7 @@ inline uint64_t MaskOfByte(const char* chunk, char wanted) {
 }
 
 inline ChunkMasks ScanChunk(const char* chunk) {
-  return {MaskOfByte(chunk, 13), MaskOfByte(chunk, '@'),
-          MaskOfByte(chunk, 26)};
+  return {MaskOfByte(chunk, 13), MaskOfByte(chunk, '@'), MaskOfByte(chunk, 26)};
 }
 
 inline SpanChunkMasks ScanSpanChunk(const char* chunk) {

@@ -29,7 +29,8 @@ size_t PlainPrefixByModel(std::string_view text) {
   for (;;) {
     size_t end = text.find('\r', start);
     if (end == std::string_view::npos || end - start > 255 ||
-        text.substr(start, end - start).find('\x1a') != std::string_view::npos ||
+        text.substr(start, end - start).find('\x1a') !=
+            std::string_view::npos ||
         end + 1 >= text.size() || text[end + 1] != '\n') {
       return start;
     }

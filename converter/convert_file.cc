@@ -16,9 +16,9 @@ namespace {
 void ShowRenameError(Console& console, int code) {
   char digits[12];
   auto result = std::to_chars(digits, digits + sizeof digits, code);
-  console.WriteLine(Concat(
-      "cannot continue, error renaming #",
-      ShortString(std::string_view(digits, result.ptr - digits))));
+  console.WriteLine(
+      Concat("cannot continue, error renaming #",
+             ShortString(std::string_view(digits, result.ptr - digits))));
 }
 
 // Reads every line of source, translates it and writes it to output.

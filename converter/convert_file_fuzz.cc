@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (file_system.open_files() != 0) abort();
   // The original, whole, under exactly one of its names.
-  bool under_name = file_system.Contents("R.TXT") == text &&
-                    file_system.Exists("R.TXT");
+  bool under_name =
+      file_system.Contents("R.TXT") == text && file_system.Exists("R.TXT");
   bool under_backup = !old_backup && file_system.Contents("R.401") == text &&
                       file_system.Exists("R.401");
   if (under_name == under_backup) abort();

@@ -47,7 +47,9 @@ TEST_F(ConvertFileTest, CutsThenTranslatesEachLine) {
       {"no end @UN@", "no end #UN#\r\n"},
       {"A\rB\r\n", "A\r\nB\r\n"},
       {"unix @UN@\nlines @UF@\n", "unix #UN#\nlines #UF#\n\r\n"},
-      {"@C@\x1a" "@C@\r\n", "#C#\r\n"},
+      {"@C@\x1a"
+       "@C@\r\n",
+       "#C#\r\n"},
       // Cut after 255 bytes to the x and "@U": nothing left to translate.
       {x253 + "@UN@\r\n@UN@", x253 + "@U\r\n#UN#\r\n"},
       {std::string(300, 'y') + "\r\n", std::string(255, 'y') + "\r\n"},
@@ -81,15 +83,19 @@ TEST_F(ConvertFileTest, GivesTheBytesOfTheSimpleModel) {
 
 TEST_F(ConvertFileTest, EmptyFilesGiveAnEmptyOutput) {
   file_system_.AddFile("EMPTY.TXT", "");
-  file_system_.AddFile("CTRLZ.TXT", "\x1a" "text\r\n");
+  file_system_.AddFile("CTRLZ.TXT",
+                       "\x1a"
+                       "text\r\n");
   Convert("EMPTY.TXT");
   Convert("CTRLZ.TXT");
   EXPECT_TRUE(file_system_.Exists("EMPTY.LIS"));
   EXPECT_EQ(file_system_.Contents("EMPTY.LIS"), "");
   EXPECT_EQ(file_system_.Contents("CTRLZ.LIS"), "");
-  EXPECT_EQ(file_system_.Contents("CTRLZ.401"), "\x1a" "text\r\n");
-  EXPECT_EQ(console_.lines, (Lines{"File EMPTY.TXT Converted.",
-                                   "File CTRLZ.TXT Converted."}));
+  EXPECT_EQ(file_system_.Contents("CTRLZ.401"),
+            "\x1a"
+            "text\r\n");
+  EXPECT_EQ(console_.lines,
+            (Lines{"File EMPTY.TXT Converted.", "File CTRLZ.TXT Converted."}));
 }
 
 TEST_F(ConvertFileTest, PassesOverWhatCannotBeOpened) {
@@ -106,16 +112,16 @@ TEST_F(ConvertFileTest, PassesOverWhatCannotBeOpened) {
 }
 
 TEST_F(ConvertFileTest, ARenameFailureIsShownAndNothingElseHappens) {
-  for (int code : {kFileNotFound, kPathNotFound, kNotSameDevice,
-                   kWriteProtected, 152}) {
+  for (int code :
+       {kFileNotFound, kPathNotFound, kNotSameDevice, kWriteProtected, 152}) {
     MemoryFileSystem file_system;
     RecordingConsole console;
     file_system.AddFile("REPORT.TXT", kReport);
     file_system.Inject(
         {.operation = Operation::kRename, .name = "REPORT.TXT", .code = code});
     ConvertFile("REPORT.TXT", file_system, console);
-    EXPECT_EQ(console.lines,
-              Lines{"cannot continue, error renaming #" + std::to_string(code)});
+    EXPECT_EQ(console.lines, Lines{"cannot continue, error renaming #" +
+                                   std::to_string(code)});
     EXPECT_EQ(file_system.Names(), Lines{"REPORT.TXT"});
     EXPECT_EQ(file_system.Contents("REPORT.TXT"), kReport);
   }
@@ -147,8 +153,7 @@ TEST_F(ConvertFileTest, NeverCreatesTheOutputOverTheFileItConverts) {
   Convert("Y.TXT");
   EXPECT_EQ(console_.lines, (Lines{"cannot continue, error renaming #5",
                                    "cannot continue, error renaming #5"}));
-  EXPECT_EQ(file_system_.Names(),
-            (Lines{"X.401", "X.LIS", "Y.LIS", "Y.TXT"}));
+  EXPECT_EQ(file_system_.Names(), (Lines{"X.401", "X.LIS", "Y.LIS", "Y.TXT"}));
   EXPECT_EQ(file_system_.Contents("X.401"), "backup\r\n");
   EXPECT_EQ(file_system_.Contents("X.LIS"), "only copy @UN@\r\n");
   EXPECT_EQ(file_system_.Contents("Y.TXT"), "linked @UN@\r\n");

@@ -56,7 +56,8 @@ void LineReader::ReadLine(ShortString* line) {
   while (!broken && taken < ShortString::kMax && Available()) {
     size_t room = ShortString::kMax - taken;
     const char* begin = block_ + position_;
-    const char* end = block_ + (end_ - position_ < room ? end_ : position_ + room);
+    const char* end =
+        block_ + (end_ - position_ < room ? end_ : position_ + room);
     const char* stop = FindLineBreak(begin, end);
     size_t count = static_cast<size_t>(stop - begin);
     std::memcpy(out + taken, begin, count);

@@ -43,7 +43,9 @@ TEST(LineReaderTest, SplitsLinesAsTheRulesSay) {
   } cases[] = {
       {"", {}},
       {"\x1a", {}},
-      {"\x1a" "A\r\n", {}},
+      {"\x1a"
+       "A\r\n",
+       {}},
       {"A\r\nB\r\n", {"A", "B"}},
       {"A\rB\r\n", {"A", "B"}},
       {"A\r\rB", {"A", "", "B"}},
@@ -52,7 +54,9 @@ TEST(LineReaderTest, SplitsLinesAsTheRulesSay) {
       {"A\nB\nC", {"A\nB\nC"}},
       {"A\r\n\nB\r\n", {"A", "\nB"}},
       {"last", {"last"}},
-      {"A\r\nB\x1a" "C\r\n", {"A", "B"}},
+      {"A\r\nB\x1a"
+       "C\r\n",
+       {"A", "B"}},
       {"A\x1a\r\n", {"A"}},
       {std::string("t\tn\0x\r\n", 7), {std::string("t\tn\0x", 5)}},
       {"\r", {""}},
@@ -68,7 +72,8 @@ TEST(LineReaderTest, KeepsTheFirst255BytesOfALine) {
   EXPECT_EQ(ReadAll(long_line + "\r\nnext\r\n"),
             (std::vector<std::string>{Repeat('a', 255), "next"}));
   // The skipped rest stops in front of a Ctrl-Z.
-  EXPECT_EQ(ReadAll(long_line + "\x1a" "after\r\n"),
+  EXPECT_EQ(ReadAll(long_line + "\x1a"
+                                "after\r\n"),
             (std::vector<std::string>{Repeat('a', 255)}));
   // Lines ended by a line feed alone are one line.
   std::string unix_text;
@@ -90,8 +95,7 @@ TEST(LineReaderTest, LineEndsThatStraddleTwoBlocks) {
       {Repeat('a', block - 1) + "\r\nB", {Repeat('a', 255), "B"}},
       {Repeat('a', block - 3) + "\r\n\r\nB", {Repeat('a', 255), "", "B"}},
       // A short line whose CR ends the block.
-      {Repeat('x', block - 5) + "\r\nabc\r\nB",
-       {Repeat('x', 255), "abc", "B"}},
+      {Repeat('x', block - 5) + "\r\nabc\r\nB", {Repeat('x', 255), "abc", "B"}},
       {Repeat('a', block - 1) + "\r", {Repeat('a', 255)}},
       {Repeat('a', block) + "\x1aZ", {Repeat('a', 255)}},
   };

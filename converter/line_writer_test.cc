@@ -12,7 +12,8 @@ using Operation = MemoryFileSystem::Operation;
 constexpr int kLines = 3000;
 
 std::string LineText(int i) {
-  return "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 90), '.');
+  return "line " + std::to_string(i) +
+         std::string(static_cast<size_t>(i % 90), '.');
 }
 
 std::string CompleteOutput() {
@@ -61,9 +62,17 @@ TEST(LineWriterTest, AfterAFailedWriteTheFileHoldsWhatTheDiskTook) {
     uint64_t at_byte;
     bool short_write;
   } cases[] = {
-      {0, false},     {0, true},      {1, true},        {100, true},
-      {100, false},   {65535, true},  {65536, true},    {70000, true},
-      {70000, false}, {150001, true}, {complete.size() - 1, true},
+      {0, false},
+      {0, true},
+      {1, true},
+      {100, true},
+      {100, false},
+      {65535, true},
+      {65536, true},
+      {70000, true},
+      {70000, false},
+      {150001, true},
+      {complete.size() - 1, true},
   };
   for (const Case& c : cases) {
     MemoryFileSystem file_system;

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string buffer = text + std::string(64, '@');
   size_t plain = TranslatePlainLines(buffer.data(), size);
   if (plain != PlainPrefixByModel(text)) abort();
-  if (buffer.compare(0, plain, ConvertTextByModel(text.substr(0, plain))) != 0) {
+  if (buffer.compare(0, plain, ConvertTextByModel(text.substr(0, plain))) !=
+      0) {
     abort();
   }
   if (buffer.compare(plain, std::string::npos,

@@ -29,8 +29,8 @@ constexpr int kSkipped = 77;
 // Runs scenario in a child process with a mount namespace of its own, so that
 // what it mounts is gone with it. Returns what the scenario reported ("" when
 // all held); *skipped tells that the machine did not allow the namespace.
-std::string InPrivateMountNamespace(const std::function<std::string()>& scenario,
-                                    bool* skipped) {
+std::string InPrivateMountNamespace(
+    const std::function<std::string()>& scenario, bool* skipped) {
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return "no pipe";
   pid_t pid = fork();
@@ -84,9 +84,7 @@ TEST(MarkconvFaultsTest, AFullDiskAtManyPointsLosesNothing) {
           if (mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) {
             return std::string("cannot mount a tmpfs");
           }
-          {
-            std::ofstream(disk + "/IN.TXT", std::ios::binary) << text;
-          }
+          { std::ofstream(disk + "/IN.TXT", std::ios::binary) << text; }
           RunResult result = MarkconvProcess(disk, {"IN.TXT"}).Finish();
           std::ifstream backup(disk + "/IN.401", std::ios::binary);
           std::string kept(std::istreambuf_iterator<char>(backup), {});
@@ -151,8 +149,8 @@ TEST(MarkconvFaultsTest, AFileSizeLimitAtManyOffsetsLeavesAPrefix) {
   const std::string text = Rows(25000);  // about 650 KiB, three read blocks
   const std::string complete = ConvertTextByModel(text);
   std::mt19937 random(150);
-  std::vector<rlim_t> limits = {0, 1, 4095, 4096, 262143, 262144, 262145,
-                                complete.size() - 1};
+  std::vector<rlim_t> limits = {0,      1,      4095,   4096,
+                                262143, 262144, 262145, complete.size() - 1};
   for (int i = 0; i < 30; ++i) limits.push_back(random() % complete.size());
   ScratchDirectory dir;
   for (rlim_t limit : limits) {
@@ -180,7 +178,8 @@ TEST(MarkconvFaultsTest, CtrlCAtRandomMomentsKeepsTheOriginalWhole) {
   std::mt19937 random(255);
   int interrupted = 0;
   for (int round = 0; round < 20; ++round) {
-    if (dir.Exists("IN.401")) rename((dir / "IN.401").c_str(), (dir / "IN.TXT").c_str());
+    if (dir.Exists("IN.401"))
+      rename((dir / "IN.401").c_str(), (dir / "IN.TXT").c_str());
     unlink((dir / "IN.LIS").c_str());
     MarkconvProcess process(dir.path(), {"IN.TXT"});
     std::this_thread::sleep_for(
@@ -208,7 +207,8 @@ TEST(MarkconvFaultsTest, CtrlCAtRandomMomentsKeepsTheOriginalWhole) {
 TEST(MarkconvFaultsTest, TwoRunsOnTheSameFilesLoseNoByte) {
   ScratchDirectory dir;
   std::vector<std::string> names;
-  for (int i = 0; i < 40; ++i) names.push_back("F" + std::to_string(i) + ".TXT");
+  for (int i = 0; i < 40; ++i)
+    names.push_back("F" + std::to_string(i) + ".TXT");
   for (int round = 0; round < 5; ++round) {
     for (size_t i = 0; i < names.size(); ++i) {
       std::string stem = names[i].substr(0, names[i].size() - 4);

@@ -22,8 +22,9 @@ struct RunResult {
 // markconv started in a directory, its standard output on a pipe.
 class MarkconvProcess {
  public:
-  MarkconvProcess(const std::string& directory, const std::vector<std::string>& names,
-        rlim_t file_size_limit = RLIM_INFINITY) {
+  MarkconvProcess(const std::string& directory,
+                  const std::vector<std::string>& names,
+                  rlim_t file_size_limit = RLIM_INFINITY) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) return;
     std::vector<const char*> argv = {MARKCONV_BINARY};

@@ -41,7 +41,8 @@ TEST(MarkconvTest, PassesOverMissingFilesAndDirectories) {
   dir.Write("A.TXT", "@UN@\r\n");
   dir.Write("B.TXT", "@UF@");
   mkdir((dir / "D.TXT").c_str(), 0755);
-  RunResult result = RunMarkconv(dir, {"A.TXT", "MISSING.TXT", "D.TXT", "B.TXT"});
+  RunResult result =
+      RunMarkconv(dir, {"A.TXT", "MISSING.TXT", "D.TXT", "B.TXT"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output,
             "File A.TXT Converted.\r\nFile B.TXT Converted.\r\n");
@@ -153,11 +154,10 @@ TEST(MarkconvTest, ARenameAcrossDevicesShowsCode17) {
   std::string other = "/dev/shm/markconv-" + std::to_string(getpid());
   mkdir(other.c_str(), 0755);
   struct stat here, there;
-  if (stat(dir.path().c_str(), &here) != 0 || stat(other.c_str(), &there) != 0 ||
-      here.st_dev == there.st_dev) {
+  if (stat(dir.path().c_str(), &here) != 0 ||
+      stat(other.c_str(), &there) != 0 || here.st_dev == there.st_dev) {
     rmdir(other.c_str());
-    GTEST_SKIP() << "needs /dev/shm on another file system than "
-                 << dir.path();
+    GTEST_SKIP() << "needs /dev/shm on another file system than " << dir.path();
   }
   ASSERT_EQ(symlink(other.c_str(), (dir / "M.D").c_str()), 0);
   dir.Write("M.D/REPORT", kReport);
@@ -178,7 +178,8 @@ TEST(MarkconvTest, CtrlCEndsAtOnceWithExitCode255) {
   ASSERT_EQ(mkfifo((dir / "WAIT.TXT").c_str(), 0644), 0);
   MarkconvProcess child(dir.path(), {"FIRST.TXT", "WAIT.TXT"});
   auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!dir.Exists("FIRST.LIS") && std::chrono::steady_clock::now() < give_up) {
+  while (!dir.Exists("FIRST.LIS") &&
+         std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -63,7 +63,6 @@ struct Span {
 
 namespace baseline {
 #define MARKCONV_AVX2 0
-#include "converter/vector_ops.inc"
 #include "converter/span_check.inc"
 #undef MARKCONV_AVX2
 }  // namespace baseline
@@ -72,7 +71,6 @@ namespace baseline {
 MARKCONV_BEGIN_AVX2
 namespace avx2 {
 #define MARKCONV_AVX2 1
-#include "converter/vector_ops.inc"
 #include "converter/span_check.inc"
 #undef MARKCONV_AVX2
 }  // namespace avx2
@@ -184,9 +182,11 @@ size_t TranslatePlainLines(char* text, size_t size) {
   size_t done = 0;
   while (done < size) {
     size_t left = size - done;
-    size_t length = left < kSpanChunks * kChunkSize ? left : kSpanChunks * kChunkSize;
+    size_t length =
+        left < kSpanChunks * kChunkSize ? left : kSpanChunks * kChunkSize;
     size_t plain = CheckSpan(text + done, length, &span);
-    if (plain == 0) return done + TranslatePlainLinesOneByOne(text + done, left);
+    if (plain == 0)
+      return done + TranslatePlainLinesOneByOne(text + done, left);
     TranslateSpan(text + done, plain, span);
     done += plain;
   }

@@ -7,9 +7,9 @@
 std::string RandomText(std::mt19937& random, size_t size, int defects,
                        bool dense) {
   static const std::vector<std::string> pieces = [] {
-    std::vector<std::string> all = {"@",     "@@",   "x",    "un",   "@XX@",
-                                    "@un@",  " ",    "#",    "word", "12345",
-                                    "@@UN@@", "\t",  "A",    "Z"};
+    std::vector<std::string> all = {"@",      "@@", "x", "un",   "@XX@",
+                                    "@un@",   " ",  "#", "word", "12345",
+                                    "@@UN@@", "\t", "A", "Z"};
     for (const auto& code : MarkerCodes) {
       all.push_back(std::string(code.view()));
       all.push_back("@" + std::string(code.view()));
@@ -22,9 +22,9 @@ std::string RandomText(std::mt19937& random, size_t size, int defects,
   };
   std::string text;
   while (text.size() < size) {
-    size_t length = dense ? 200 + random() % 60
-                  : chance(2) ? 240 + random() % 40
-                              : random() % 120;
+    size_t length = dense       ? 200 + random() % 60
+                    : chance(2) ? 240 + random() % 40
+                                : random() % 120;
     std::string line;
     while (line.size() < length) {
       line += pieces[random() % pieces.size()];

@@ -41,7 +41,8 @@ TEST(RunConversionTest, CutsEachArgumentTo79Bytes) {
   const char* arguments[] = {"markconv", argument.c_str()};
   RecordingConsole console;
   RunConversion(2, arguments, file_system, console);
-  EXPECT_EQ(console.lines, std::vector<std::string>{"File " + name + " Converted."});
+  EXPECT_EQ(console.lines,
+            std::vector<std::string>{"File " + name + " Converted."});
   EXPECT_EQ(file_system.Contents(name + ".401"), "x\r\n");
   EXPECT_EQ(file_system.Contents(name + ".LIS"), "x\r\n");
 }

@@ -1,8 +1,7 @@
 #include "converter/translate_line.h"
 
-#include <string>
-
 #include <random>
+#include <string>
 
 #include "converter/marker_codes.h"
 #include "converter/translate_line_by_passes.h"
@@ -32,8 +31,7 @@ TEST(TranslateLineTest, RewritesMarkersInTableOrder) {
       {std::string("a@UN@\0@UN@", 11), std::string("a#UN#\0#UN#", 11)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TranslateLine(ShortString(c.line)).view(), c.expected)
-        << c.line;
+    EXPECT_EQ(TranslateLine(ShortString(c.line)).view(), c.expected) << c.line;
   }
 }
 

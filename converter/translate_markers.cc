@@ -42,15 +42,15 @@ constexpr std::array<uint8_t, 256> kLetterOf = [] {
 
 // The place in MarkerCodes of each code, indexed by its letters: first *
 // kLetterCodes + second (kNoSecondLetter for a one-letter code); -1 elsewhere.
-constexpr std::array<int8_t, kLetterCodes * kLetterCodes> kCodeRanks = [] {
+constexpr std::array<int8_t, kLetterCodes* kLetterCodes> kCodeRanks = [] {
   std::array<int8_t, kLetterCodes * kLetterCodes> ranks{};
   for (int8_t& rank : ranks) rank = -1;
   for (int i = 0; i < kMarkerCodeCount; ++i) {
     const auto& code = MarkerCodes[static_cast<size_t>(i)];
     size_t first = kLetterOf[static_cast<uint8_t>(code.data()[0])];
-    size_t second =
-        code.length() == 2 ? kLetterOf[static_cast<uint8_t>(code.data()[1])]
-                           : kNoSecondLetter;
+    size_t second = code.length() == 2
+                        ? kLetterOf[static_cast<uint8_t>(code.data()[1])]
+                        : kNoSecondLetter;
     ranks[first * kLetterCodes + second] = static_cast<int8_t>(i);
   }
   return ranks;
@@ -89,7 +89,6 @@ struct Classes {
 
 namespace baseline {
 #define MARKCONV_AVX2 0
-#include "converter/vector_ops.inc"
 #include "converter/classify.inc"
 #undef MARKCONV_AVX2
 }  // namespace baseline
@@ -98,7 +97,6 @@ namespace baseline {
 MARKCONV_BEGIN_AVX2
 namespace avx2 {
 #define MARKCONV_AVX2 1
-#include "converter/vector_ops.inc"
 #include "converter/classify.inc"
 #undef MARKCONV_AVX2
 }  // namespace avx2
@@ -128,16 +126,16 @@ void FindTwoAtSigns(const LineMask& at, size_t* open, size_t* close) {
 void WriteHashes(char* text, size_t size, const LineMask& hashes) {
 #if defined(__SSE2__)
   // 16 bytes at a time, each blended by its bit: no branch per marker.
-  const __m128i bit_of_byte = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2,
-                                            4, 8, 16, 32, 64, -128);
+  const __m128i bit_of_byte =
+      _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
   const __m128i hash = _mm_set1_epi8('#');
   for (size_t part = 0; part * 16 < size; ++part) {
     uint64_t bits = hashes[part / 4] >> (16 * (part % 4));
-    __m128i spread =
-        _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(bits & 0xFF)),
-                           _mm_set1_epi8(static_cast<char>((bits >> 8) & 0xFF)));
-    __m128i chosen = _mm_cmpeq_epi8(_mm_and_si128(spread, bit_of_byte),
-                                    bit_of_byte);
+    __m128i spread = _mm_unpacklo_epi64(
+        _mm_set1_epi8(static_cast<char>(bits & 0xFF)),
+        _mm_set1_epi8(static_cast<char>((bits >> 8) & 0xFF)));
+    __m128i chosen =
+        _mm_cmpeq_epi8(_mm_and_si128(spread, bit_of_byte), bit_of_byte);
     __m128i* place = reinterpret_cast<__m128i*>(text + 16 * part);
     __m128i bytes = _mm_loadu_si128(place);
     _mm_storeu_si128(place, _mm_or_si128(_mm_andnot_si128(chosen, bytes),
@@ -160,8 +158,8 @@ void TranslateMarkers(char* text, size_t size) {
   LineMask at{};
   int at_signs = 0;  // counted as far as 3
   for (int w = 0; w < words; ++w) {
-    at[w] = ScanAtSigns(text + kChunkSize * w) &
-            BitsBelow(size - kChunkSize * w);
+    at[w] =
+        ScanAtSigns(text + kChunkSize * w) & BitsBelow(size - kChunkSize * w);
     uint64_t second = at[w] & (at[w] - 1);
     at_signs += (at[w] != 0) + (second != 0) + ((second & (second - 1)) != 0);
   }

@@ -42,8 +42,7 @@ TEST(ForceExtensionTest, ResultIsNotCutToAPathName) {
   EXPECT_EQ(ForceExtension(ShortString(name), "LIS").view(), name + ".LIS");
 
   std::string longest = Repeat('N', 253);
-  EXPECT_EQ(ForceExtension(ShortString(longest), "401").view(),
-            longest + ".4");
+  EXPECT_EQ(ForceExtension(ShortString(longest), "401").view(), longest + ".4");
 }
 
 TEST(HasExtensionTest, ReportsTheLastDotEvenWithoutAnExtension) {
@@ -52,8 +51,8 @@ TEST(HasExtensionTest, ReportsTheLastDotEvenWithoutAnExtension) {
     bool expected;
     uint16_t dot;
   } cases[] = {
-      {"REPORT", false, 0},       {"", false, 0},
-      {"A.B.C", true, 4},         {"REPORT.", true, 7},
+      {"REPORT", false, 0},        {"", false, 0},
+      {"A.B.C", true, 4},          {"REPORT.", true, 7},
       {"DIR.X\\REPORT", false, 4}, {".\\A", false, 1},
   };
   for (const Case& c : cases) {

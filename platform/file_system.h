@@ -24,8 +24,7 @@ class FileSystem {
   virtual int Create(const ShortString& name, FileHandle* file) = 0;
 
   // Reads up to size bytes; *got is 0 only at the end of the file.
-  virtual int Read(FileHandle file, char* buffer, size_t size,
-                   size_t* got) = 0;
+  virtual int Read(FileHandle file, char* buffer, size_t size, size_t* got) = 0;
 
   // Writes up to size bytes; *written can fall short when the disk fills.
   virtual int Write(FileHandle file, const char* data, size_t size,

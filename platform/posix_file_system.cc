@@ -72,8 +72,7 @@ int Transfer(Call call, size_t* moved) {
 
 }  // namespace
 
-int PosixFileSystem::OpenForReading(const ShortString& name,
-                                    FileHandle* file) {
+int PosixFileSystem::OpenForReading(const ShortString& name, FileHandle* file) {
   int fd = open(CName(name).get(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return LastError();
   struct stat status;

@@ -15,8 +15,8 @@ namespace {
 ShortString Name(const std::string& path) { return ShortString(path); }
 
 TEST(PosixFileSystemTest, RenameNeverReplaces) {
-  using RenameFunction = int (*)(const ScratchDirectory&, const std::string&,
-                                 const std::string&);
+  using RenameFunction =
+      int (*)(const ScratchDirectory&, const std::string&, const std::string&);
   RenameFunction by_system = [](const ScratchDirectory& dir,
                                 const std::string& from,
                                 const std::string& to) {
@@ -115,11 +115,11 @@ TEST(DosCodeFromErrnoTest, MapsToTheDosNumbers) {
     int error;
     int code;
   } cases[] = {
-      {0, 0},        {ENOENT, 2},  {ENOTDIR, 3},   {ENAMETOOLONG, 3},
-      {ELOOP, 3},    {EMFILE, 4},  {EACCES, 5},    {EPERM, 5},
-      {EEXIST, 5},   {EISDIR, 5},  {EBADF, 6},     {ENOMEM, 8},
-      {EXDEV, 17},   {ENOSPC, 101}, {EFBIG, 101},  {EDQUOT, 101},
-      {EROFS, 150},  {EINVAL, 1},  {EIO, 162},     {ENXIO, 162},
+      {0, 0},       {ENOENT, 2},   {ENOTDIR, 3}, {ENAMETOOLONG, 3},
+      {ELOOP, 3},   {EMFILE, 4},   {EACCES, 5},  {EPERM, 5},
+      {EEXIST, 5},  {EISDIR, 5},   {EBADF, 6},   {ENOMEM, 8},
+      {EXDEV, 17},  {ENOSPC, 101}, {EFBIG, 101}, {EDQUOT, 101},
+      {EROFS, 150}, {EINVAL, 1},   {EIO, 162},   {ENXIO, 162},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosCodeFromErrno(c.error), c.code) << c.error;

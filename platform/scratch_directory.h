@@ -36,7 +36,8 @@ class ScratchDirectory {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   bool Exists(const std::string& name) const {
-    return std::filesystem::exists(std::filesystem::symlink_status(*this / name));
+    return std::filesystem::exists(
+        std::filesystem::symlink_status(*this / name));
   }
 
  private:

@@ -43,7 +43,7 @@ class FixedString {
 
   // Sets the length after mutable_data() has been filled; cut to kMax.
   constexpr void set_length(int length) {
-    length_ = static_cast<uint8_t>(length < 0 ? 0
+    length_ = static_cast<uint8_t>(length < 0            ? 0
                                    : length > kMaxLength ? kMaxLength
                                                          : length);
   }

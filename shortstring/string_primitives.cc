@@ -40,7 +40,8 @@ ShortString Delete(const ShortString& text, int index, int count) {
   std::string_view whole = text.view();
   size_t start = static_cast<size_t>(index - 1);
   size_t removed = whole.size() - start;
-  if (static_cast<size_t>(count) < removed) removed = static_cast<size_t>(count);
+  if (static_cast<size_t>(count) < removed)
+    removed = static_cast<size_t>(count);
   return Join(whole.substr(0, start), whole.substr(start + removed));
 }
 

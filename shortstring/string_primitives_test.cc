@@ -16,10 +16,10 @@ TEST(PosTest, FindsFirstOccurrenceFromOne) {
     const char* text;
     int expected;
   } cases[] = {
-      {"@UN@", "@UN@", 1},    {"@UN@", "A@UN@B@UN@", 2},
-      {"UN", "un", 0},        {"", "abc", 0},
-      {"", "", 0},            {"abc", "ab", 0},
-      {"c", "abc", 3},        {"@@", "@ @@", 3},
+      {"@UN@", "@UN@", 1}, {"@UN@", "A@UN@B@UN@", 2},
+      {"UN", "un", 0},     {"", "abc", 0},
+      {"", "", 0},         {"abc", "ab", 0},
+      {"c", "abc", 3},     {"@@", "@ @@", 3},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Pos(c.pattern, c.text), c.expected)
@@ -33,9 +33,8 @@ TEST(CopyTest, ClampsIndexAndCount) {
     int count;
     const char* expected;
   } cases[] = {
-      {1, 3, "abc"}, {2, 2, "bc"},  {0, 2, "ab"}, {-5, 1, "a"},
-      {5, 1, "e"},   {6, 1, ""},    {3, 99, "cde"}, {2, -1, ""},
-      {2, 0, ""},
+      {1, 3, "abc"}, {2, 2, "bc"},   {0, 2, "ab"}, {-5, 1, "a"}, {5, 1, "e"},
+      {6, 1, ""},    {3, 99, "cde"}, {2, -1, ""},  {2, 0, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Copy("abcde", c.index, c.count).view(), c.expected)
@@ -49,7 +48,7 @@ TEST(DeleteTest, RemovesWithinTheString) {
     int count;
     const char* expected;
   } cases[] = {
-      {1, 1, "bcde"}, {2, 2, "ade"},   {4, 99, "abc"}, {5, 1, "abcd"},
+      {1, 1, "bcde"},  {2, 2, "ade"},   {4, 99, "abc"},  {5, 1, "abcd"},
       {6, 1, "abcde"}, {0, 1, "abcde"}, {1, 0, "abcde"}, {2, -3, "abcde"},
   };
   for (const Case& c : cases) {
