@@ -20,6 +20,7 @@ namespace {
 std::vector<ShortString> Lines(bool dense) {
   Random random(dense ? 2 : 1);
   std::vector<ShortString> lines;
+  lines.reserve(4096);
   for (int i = 0; i < 4096; ++i) {
     lines.emplace_back(dense ? DenseLine(random) : TypicalLine(random));
   }
@@ -39,7 +40,7 @@ template <ShortString (*Translate)(const ShortString&)>
 void BM_Translate(benchmark::State& state) {
   std::vector<ShortString> lines = Lines(state.range(0) == 1);
   size_t bytes = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     for (const ShortString& line : lines) {
       benchmark::DoNotOptimize(Translate(line));
       bytes += static_cast<size_t>(line.length());
@@ -57,7 +58,7 @@ void BM_ReadLine(benchmark::State& state) {
   MemoryFileSystem file_system;
   file_system.AddFile("IN", text);
   ShortString line;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     FileHandle file = kNoFile;
     file_system.OpenForReading("IN", &file);
     ConversionFailure failure;
@@ -77,7 +78,7 @@ BENCHMARK(BM_ReadLine)->Arg(0)->Arg(1);
 // A whole conversion in memory: reading, translating and writing.
 void BM_ConvertFile(benchmark::State& state) {
   const std::string text = Text(state.range(0) == 1, 8 << 20);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     state.PauseTiming();
     MemoryFileSystem file_system;
     file_system.AddFile("IN.TXT", text);

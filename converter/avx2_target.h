@@ -9,17 +9,17 @@
 #include <immintrin.h>
 
 #define MARKCONV_HAS_AVX2_VARIANT 1
+// _Pragma takes one string literal, which must not be split.
+// clang-format off
 #if defined(__clang__)
-#define MARKCONV_BEGIN_AVX2                                                   \
-  _Pragma(                                                                    \
-      "clang attribute push(__attribute__((target(\"avx2,bmi\"))), apply_to " \
-      "= function)")
+#define MARKCONV_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2,bmi\"))), apply_to = function)")
 #define MARKCONV_END_AVX2 _Pragma("clang attribute pop")
 #else
 #define MARKCONV_BEGIN_AVX2 \
   _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,bmi\")")
 #define MARKCONV_END_AVX2 _Pragma("GCC pop_options")
 #endif
+// clang-format on
 
 inline bool HasAvx2() {
   static const bool has =

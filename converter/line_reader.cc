@@ -23,6 +23,8 @@ const char* FindLineBreak(const char* begin, const char* end) {
 
 }  // namespace
 
+// The block is filled by reads before any byte of it is used.
+// cppcheck-suppress uninitMemberVar
 LineReader::LineReader(FileSystem& file_system, FileHandle file,
                        ConversionFailure& failure)
     : file_system_(file_system), file_(file), failure_(failure) {}

@@ -15,7 +15,7 @@
 // byte, a line feed that follows no carriage return too, belongs to a line.
 class LineReader {
  public:
-  static constexpr size_t kBlockSize = 256 * 1024;
+  static constexpr size_t kBlockSize = size_t{256} * 1024;
   // Bytes after the unread ones that can be read, though they hold nothing.
   static constexpr size_t kReadAhead = 64;
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+// Only the bytes of the block that lines were put in are ever written.
+// cppcheck-suppress uninitMemberVar
 LineWriter::LineWriter(FileSystem& file_system, FileHandle file,
                        ConversionFailure& failure)
     : file_system_(file_system), file_(file), failure_(failure) {}

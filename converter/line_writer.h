@@ -14,7 +14,7 @@
 // the disk took, a prefix of the lines handed over.
 class LineWriter {
  public:
-  static constexpr size_t kBlockSize = 64 * 1024;
+  static constexpr size_t kBlockSize = size_t{64} * 1024;
 
   // Writes to file; the first failed write is noted in failure.
   LineWriter(FileSystem& file_system, FileHandle file,

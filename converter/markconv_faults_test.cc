@@ -207,8 +207,10 @@ TEST(MarkconvFaultsTest, CtrlCAtRandomMomentsKeepsTheOriginalWhole) {
 TEST(MarkconvFaultsTest, TwoRunsOnTheSameFilesLoseNoByte) {
   ScratchDirectory dir;
   std::vector<std::string> names;
-  for (int i = 0; i < 40; ++i)
+  names.reserve(40);
+  for (int i = 0; i < 40; ++i) {
     names.push_back("F" + std::to_string(i) + ".TXT");
+  }
   for (int round = 0; round < 5; ++round) {
     for (size_t i = 0; i < names.size(); ++i) {
       std::string stem = names[i].substr(0, names[i].size() - 4);

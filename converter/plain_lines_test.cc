@@ -30,8 +30,7 @@ TEST(TranslatePlainLinesTest, StopsWhereTheLinesStopBeingPlain) {
       "A\r\nB\r",
       "A\r\nB\rC\r\n",
       "A\r\nB\nC\r\n",
-      "A\r\n\x1a"
-      "B\r\n",
+      std::string("A\r\n\x1a") + "B\r\n",
       "A\r\nB\x1a\r\n",
       x255 + "\r\nB\r\n",
       x256 + "\r\nB\r\n",

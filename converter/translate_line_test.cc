@@ -28,7 +28,7 @@ TEST(TranslateLineTest, RewritesMarkersInTableOrder) {
       {"@T@TA@", "@T#TA#"},
       {"@D@D@", "#D#D@"},
       {"@C@CT@", "#C#CT@"},
-      {std::string("a@UN@\0@UN@", 11), std::string("a#UN#\0#UN#", 11)},
+      {std::string("a@UN@\0@UN@", 10), std::string("a#UN#\0#UN#", 10)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TranslateLine(ShortString(c.line)).view(), c.expected) << c.line;

@@ -116,7 +116,8 @@ void FindTwoAtSigns(const LineMask& at, size_t* open, size_t* close) {
   int found = 0;
   for (int w = 0; w < kWords; ++w) {
     for (uint64_t bits = at[w]; bits != 0; bits &= bits - 1) {
-      size_t position = static_cast<size_t>(64 * w + __builtin_ctzll(bits));
+      size_t position = 64 * static_cast<size_t>(w) +
+                        static_cast<size_t>(__builtin_ctzll(bits));
       *(found++ == 0 ? open : close) = position;
     }
   }
@@ -217,7 +218,7 @@ void TranslateMarkers(char* text, size_t size) {
   for (int w = 0; w < words; ++w) {
     for (uint64_t bits = chained[w]; bits != 0; bits &= bits - 1) {
       int bit = __builtin_ctzll(bits);
-      size_t position = static_cast<size_t>(64 * w + bit);
+      size_t position = 64 * static_cast<size_t>(w) + static_cast<size_t>(bit);
       size_t length = 2 - ((one[w] >> bit) & 1);
       opening[count] = static_cast<uint8_t>(position);
       closing[count] = static_cast<uint8_t>(position + length + 1);

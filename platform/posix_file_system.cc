@@ -39,11 +39,10 @@ int OpenExistingForWriting(const char* name, FileHandle* file) {
   if (fd < 0) return LastError();
   struct stat status;
   int code = kSuccess;
-  if (fstat(fd, &status) != 0) {
-    code = LastError();
-  } else if (HasNoWritePermission(status)) {
+  bool failed = fstat(fd, &status) != 0;
+  if (!failed && HasNoWritePermission(status)) {
     code = kAccessDenied;
-  } else if (S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
+  } else if (failed || (S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0)) {
     code = LastError();
   }
   if (code != kSuccess) {

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+// Only the bytes of the block that lines were put in are ever written.
+// cppcheck-suppress uninitMemberVar
 StdoutConsole::StdoutConsole() : line_by_line_(isatty(STDOUT_FILENO) == 1) {}
 
 void StdoutConsole::WriteLine(const ShortString& text) {

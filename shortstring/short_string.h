@@ -43,9 +43,9 @@ class FixedString {
 
   // Sets the length after mutable_data() has been filled; cut to kMax.
   constexpr void set_length(int length) {
-    length_ = static_cast<uint8_t>(length < 0            ? 0
-                                   : length > kMaxLength ? kMaxLength
-                                                         : length);
+    if (length < 0) length = 0;
+    if (length > kMaxLength) length = kMaxLength;
+    length_ = static_cast<uint8_t>(length);
   }
 
   template <int kOther>
