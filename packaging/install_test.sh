@@ -1,0 +1,28 @@
+#!/bin/sh
+# Installs the build into a temporary prefix and checks what was installed:
+# the binary converts a file, and the manual page renders without a warning.
+set -eu
+
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" > /dev/null
+
+mkdir "$prefix/work"
+cd "$prefix/work"
+printf 'Total @TN@\r\n' > R.TXT
+"$prefix/bin/markconv" R.TXT > console
+printf 'File R.TXT Converted.\r\n' | cmp - console
+printf 'Total #TN#\r\n' | cmp - R.LIS
+printf 'Total @TN@\r\n' | cmp - R.401
+
+page="$prefix/share/man/man1/markconv.1.gz"
+warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1)
+if [ -n "$warnings" ]; then
+  echo "the manual page renders with warnings: $warnings" >&2
+  exit 1
+fi
+gzip -dc "$page" | grep -q '^\.TH MARKCONV 1 .*markconv [0-9]'
+test -f "$prefix/share/doc/markconv/copyright"
+echo "installed markconv converts and its page renders"
