@@ -61,21 +61,8 @@ struct Span {
   size_t marked = 0;
 };
 
-namespace baseline {
-#define MARKCONV_AVX2 0
-#include "converter/span_check.inc"
-#undef MARKCONV_AVX2
-}  // namespace baseline
-
-#if MARKCONV_HAS_AVX2_VARIANT
-MARKCONV_BEGIN_AVX2
-namespace avx2 {
-#define MARKCONV_AVX2 1
-#include "converter/span_check.inc"
-#undef MARKCONV_AVX2
-}  // namespace avx2
-MARKCONV_END_AVX2
-#endif
+#define MARKCONV_KERNEL "converter/span_check.inc"
+#include "converter/instruction_sets.inc"
 
 // The check for the processor at hand.
 size_t CheckSpan(const char* text, size_t size, Span* span) {

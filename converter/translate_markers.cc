@@ -87,21 +87,8 @@ struct Classes {
   LineMask one_letter, pair_first, t, d, c, nfl, nfla, dmy, admyt;
 };
 
-namespace baseline {
-#define MARKCONV_AVX2 0
-#include "converter/classify.inc"
-#undef MARKCONV_AVX2
-}  // namespace baseline
-
-#if MARKCONV_HAS_AVX2_VARIANT
-MARKCONV_BEGIN_AVX2
-namespace avx2 {
-#define MARKCONV_AVX2 1
-#include "converter/classify.inc"
-#undef MARKCONV_AVX2
-}  // namespace avx2
-MARKCONV_END_AVX2
-#endif
+#define MARKCONV_KERNEL "converter/classify.inc"
+#include "converter/instruction_sets.inc"
 
 // Classify for the processor at hand.
 void Classify(const char* line, int words, Classes* classes) {
