@@ -111,6 +111,16 @@ TEST_F(ConvertFileTest, PassesOverWhatCannotBeOpened) {
   EXPECT_EQ(file_system_.Names(), (Lines{"DIR.TXT", "LOCKED.TXT"}));
 }
 
+TEST_F(ConvertFileTest, ClosingTheFirstLookDecidesNothing) {
+  // The first open and close only check that the file can be read.
+  file_system_.AddFile("REPORT.TXT", kReport);
+  file_system_.Inject(
+      {.operation = Operation::kClose, .name = "REPORT.TXT", .code = 6});
+  Convert("REPORT.TXT");
+  EXPECT_EQ(file_system_.Contents("REPORT.LIS"), kReportConverted);
+  EXPECT_EQ(console_.lines, Lines{"File REPORT.TXT Converted."});
+}
+
 TEST_F(ConvertFileTest, ARenameFailureIsShownAndNothingElseHappens) {
   for (int code :
        {kFileNotFound, kPathNotFound, kNotSameDevice, kWriteProtected, 152}) {
