@@ -192,7 +192,12 @@ TEST(MarkconvFaultsTest, CtrlCAtRandomMomentsKeepsTheOriginalWhole) {
         << "round " << round;
     if (result.exit_code == 255) {
       ++interrupted;
-      EXPECT_EQ(result.output, "") << "round " << round;
+      // Nothing is shown, unless the interrupt came after the last line, as
+      // the program was ending.
+      if (!result.output.empty()) {
+        EXPECT_EQ(result.output, "File IN.TXT Converted.\r\n");
+        EXPECT_TRUE(under_backup) << "round " << round;
+      }
     } else if (result.signal == SIGINT) {
       // Stopped while the program was still being loaded: nothing began.
       EXPECT_TRUE(under_name && !dir.Exists("IN.LIS")) << "round " << round;
