@@ -9,9 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -61,6 +59,14 @@ std::string InPrivateMountNamespace(
   return report;
 }
 
+// Mounts a tmpfs with the given options over dir/disk, in the scenario's own
+// mount namespace; false when it cannot.
+bool MountDisk(const ScratchDirectory& dir, const char* options) {
+  const std::string disk = dir / "disk";
+  mkdir(disk.c_str(), 0755);
+  return mount("tmpfs", disk.c_str(), "tmpfs", 0, options) == 0;
+}
+
 std::string Rows(int count) {
   std::string text;
   for (int i = 0; i < count; ++i) {
@@ -78,18 +84,15 @@ TEST(MarkconvFaultsTest, AFullDiskAtManyPointsLosesNothing) {
       [&] {
         std::string problems;
         const std::string disk = dir / "disk";
-        mkdir(disk.c_str(), 0755);
         for (int kib = 44; kib <= 100; kib += 4) {
           std::string size = "size=" + std::to_string(kib) + "k";
-          if (mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+          if (!MountDisk(dir, size.c_str())) {
             return std::string("cannot mount a tmpfs");
           }
-          { std::ofstream(disk + "/IN.TXT", std::ios::binary) << text; }
+          dir.Write("disk/IN.TXT", text);
           RunResult result = MarkconvProcess(disk, {"IN.TXT"}).Finish();
-          std::ifstream backup(disk + "/IN.401", std::ios::binary);
-          std::string kept(std::istreambuf_iterator<char>(backup), {});
-          std::ifstream lis(disk + "/IN.LIS", std::ios::binary);
-          std::string output(std::istreambuf_iterator<char>(lis), {});
+          std::string kept = dir.Read("disk/IN.401");
+          std::string output = dir.Read("disk/IN.LIS");
           std::string at = " at " + size + "; ";
           if (kept != text) problems += "backup changed" + at;
           if (complete.compare(0, output.size(), output) != 0) {
@@ -115,11 +118,10 @@ TEST(MarkconvFaultsTest, AReadOnlyFileSystemShowsCode150) {
   std::string report = InPrivateMountNamespace(
       [&] {
         const std::string disk = dir / "disk";
-        mkdir(disk.c_str(), 0755);
-        if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        if (!MountDisk(dir, "size=64k")) {
           return std::string("cannot mount a tmpfs");
         }
-        { std::ofstream(disk + "/A.TXT", std::ios::binary) << "@UN@\r\n"; }
+        dir.Write("disk/A.TXT", "@UN@\r\n");
         if (mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
                   nullptr) != 0) {
           return std::string("cannot remount read-only");
@@ -130,11 +132,10 @@ TEST(MarkconvFaultsTest, AReadOnlyFileSystemShowsCode150) {
           problems += "console shows '" + result.output + "'; ";
         }
         if (result.exit_code != 0) problems += "exit code; ";
-        std::ifstream in(disk + "/A.TXT", std::ios::binary);
-        std::string kept(std::istreambuf_iterator<char>(in), {});
-        if (kept != "@UN@\r\n") problems += "A.TXT changed; ";
-        if (access((disk + "/A.401").c_str(), F_OK) == 0 ||
-            access((disk + "/A.LIS").c_str(), F_OK) == 0) {
+        if (dir.Read("disk/A.TXT") != "@UN@\r\n") {
+          problems += "A.TXT changed; ";
+        }
+        if (dir.Exists("disk/A.401") || dir.Exists("disk/A.LIS")) {
           problems += "a file was made; ";
         }
         umount(disk.c_str());
@@ -149,8 +150,17 @@ TEST(MarkconvFaultsTest, AFileSizeLimitAtManyOffsetsLeavesAPrefix) {
   const std::string text = Rows(25000);  // about 650 KiB, three read blocks
   const std::string complete = ConvertTextByModel(text);
   std::mt19937 random(150);
-  std::vector<rlim_t> limits = {0,      1,      4095,   4096,
-                                262143, 262144, 262145, complete.size() - 1};
+  std::vector<rlim_t> limits = {0,
+                                1,
+                                1000,
+                                4095,
+                                4096,
+                                65536,
+                                200001,
+                                262143,
+                                262144,
+                                262145,
+                                complete.size() - 1};
   for (int i = 0; i < 30; ++i) limits.push_back(random() % complete.size());
   ScratchDirectory dir;
   for (rlim_t limit : limits) {

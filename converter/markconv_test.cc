@@ -129,24 +129,6 @@ TEST(MarkconvTest, AReadOnlyOutputFailsSilently) {
   EXPECT_EQ(dir.Read("NEXT.LIS"), "#T#\r\n");
 }
 
-TEST(MarkconvTest, AFullDiskLeavesAPrefixAndNoSuccessLine) {
-  std::string text, converted;
-  for (int i = 0; i < 20000; ++i) {
-    text += "row " + std::to_string(i) + " @RN@\r\n";
-    converted += "row " + std::to_string(i) + " #RN#\r\n";
-  }
-  for (rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{1000}, rlim_t{65536},
-                       rlim_t{200001}, rlim_t{converted.size() - 1}}) {
-    ScratchDirectory dir;
-    dir.Write("BIG.TXT", text);
-    RunResult result = RunMarkconv(dir, {"BIG.TXT"}, limit);
-    EXPECT_EQ(result.exit_code, 0) << limit;
-    EXPECT_EQ(result.output, "") << limit;
-    EXPECT_EQ(dir.Read("BIG.401"), text) << limit;
-    EXPECT_EQ(dir.Read("BIG.LIS"), converted.substr(0, limit)) << limit;
-  }
-}
-
 TEST(MarkconvTest, ARenameAcrossDevicesShowsCode17) {
   // The dot of the name belongs to a directory, so the backup name falls
   // beside that directory: on another file system here.
