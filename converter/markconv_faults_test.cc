@@ -43,13 +43,7 @@ std::string InPrivateMountNamespace(
     _exit(0);
   }
   close(pipe_ends[1]);
-  std::string report;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) {
-    report.append(buffer, static_cast<size_t>(n));
-  }
-  close(pipe_ends[0]);
+  std::string report = ReadToEnd(pipe_ends[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   *skipped = WIFEXITED(status) && WEXITSTATUS(status) == kSkipped;

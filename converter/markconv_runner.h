@@ -13,6 +13,18 @@
 
 #include "platform/scratch_directory.h"
 
+// Everything that can be read from fd until its end; closes it.
+inline std::string ReadToEnd(int fd) {
+  std::string all;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+    all.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return all;
+}
+
 struct RunResult {
   int exit_code = -1;  // -1 when a signal ended it
   int signal = 0;      // the signal that ended it, or 0
@@ -54,12 +66,7 @@ class MarkconvProcess {
 
   RunResult Finish() {
     RunResult result;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(output_, buffer, sizeof buffer)) > 0) {
-      result.output.append(buffer, static_cast<size_t>(n));
-    }
-    close(output_);
+    result.output = ReadToEnd(output_);
     int status = 0;
     waitpid(pid_, &status, 0);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
