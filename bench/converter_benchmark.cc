@@ -10,10 +10,10 @@
 #include "converter/conversion_failure.h"
 #include "converter/convert_file.h"
 #include "converter/line_reader.h"
-#include "converter/translate_line.h"
-#include "converter/translate_line_by_passes.h"
-#include "platform/memory_file_system.h"
-#include "platform/recording_console.h"
+#include "converter/translation/translate_line.h"
+#include "testing/support/memory_file_system.h"
+#include "testing/support/recording_console.h"
+#include "testing/support/translate_line_by_passes.h"
 
 namespace {
 

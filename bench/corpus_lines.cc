@@ -1,6 +1,6 @@
 #include "bench/corpus_lines.h"
 
-#include "converter/marker_codes.h"
+#include "converter/translation/marker_codes.h"
 
 namespace {
 

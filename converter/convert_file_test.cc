@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "converter/conversion_model.h"
-#include "converter/random_text.h"
 #include "gtest/gtest.h"
-#include "platform/memory_file_system.h"
-#include "platform/recording_console.h"
+#include "testing/support/conversion_model.h"
+#include "testing/support/memory_file_system.h"
+#include "testing/support/random_text.h"
+#include "testing/support/recording_console.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "converter/byte_masks.h"
+#include "converter/translation/byte_masks.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/memory_file_system.h"
+#include "testing/support/memory_file_system.h"
 
 namespace {
 

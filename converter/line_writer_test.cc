@@ -3,7 +3,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/memory_file_system.h"
+#include "testing/support/memory_file_system.h"
 
 namespace {
 

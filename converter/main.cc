@@ -1,13 +1,8 @@
 #include "converter/run.h"
-#include "platform/posix_file_system.h"
-#include "platform/process.h"
-#include "platform/stdout_console.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
-  SetUpProcessSignals();
-  PosixFileSystem file_system;
-  StdoutConsole console;
-  RunConversion(argc, argv, file_system, console);
-  console.Flush();
+  SetUpProcess();
+  RunConversion(argc, argv, SystemFileSystem(), SystemConsole());
   return 0;
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/memory_file_system.h"
-#include "platform/recording_console.h"
+#include "testing/support/memory_file_system.h"
+#include "testing/support/recording_console.h"
 
 namespace {
 

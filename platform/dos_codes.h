@@ -18,11 +18,4 @@ inline constexpr int kDiskWriteError = 101;
 inline constexpr int kWriteProtected = 150;
 inline constexpr int kGeneralFailure = 162;
 
-// The DOS number for a POSIX errno value:
-//   ENOENT 2; ENOTDIR, ENAMETOOLONG, ELOOP 3; EMFILE, ENFILE 4;
-//   EACCES, EPERM, EEXIST, EISDIR, EBUSY, ETXTBSY 5; EBADF 6; ENOMEM 8;
-//   EXDEV 17; ENOSPC, EDQUOT, EFBIG 101; EROFS 150; EINVAL 1;
-//   anything else 162 (general failure).
-int DosCodeFromErrno(int error);
-
 #endif  // MARKCONV_PLATFORM_DOS_CODES_H_

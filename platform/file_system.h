@@ -2,10 +2,13 @@
 #define MARKCONV_PLATFORM_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "shortstring/short_string.h"
 
-using FileHandle = int;
+// Wide enough for any platform's handle: a POSIX descriptor or a Windows
+// HANDLE.
+using FileHandle = intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
 // The file services the converter uses. Every operation returns a DOS error

@@ -1,0 +1,18 @@
+#ifndef MARKCONV_CONVERTER_TRANSLATION_MARKER_CODES_H_
+#define MARKCONV_CONVERTER_TRANSLATION_MARKER_CODES_H_
+
+#include <array>
+
+#include "shortstring/short_string.h"
+
+inline constexpr int kMarkerCodeCount = 33;
+
+// The codes of the markers "@code@" that become "#code#", in the order in
+// which they are translated.
+inline constexpr std::array<FixedString<2>, kMarkerCodeCount> MarkerCodes = {
+    "UN", "UF", "UL", "HN", "HF", "HL", "SN", "SF", "SL", "TN", "TF",
+    "TL", "FN", "FF", "FL", "AN", "AF", "AL", "RN", "RF", "RL", "TA",
+    "D",  "DD", "DM", "DY", "T",  "CA", "C",  "CD", "CM", "CY", "CT",
+};
+
+#endif  // MARKCONV_CONVERTER_TRANSLATION_MARKER_CODES_H_

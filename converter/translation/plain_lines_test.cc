@@ -1,0 +1,54 @@
+#include "converter/translation/plain_lines.h"
+
+#include <random>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "testing/support/conversion_model.h"
+#include "testing/support/random_text.h"
+
+namespace {
+
+// Runs TranslatePlainLines on a copy of text, with the bytes it may read past
+// the end, and checks it against the model.
+void ExpectAsModel(const std::string& text) {
+  std::string buffer = text + std::string(64, '\r');
+  size_t plain = TranslatePlainLines(buffer.data(), text.size());
+  size_t expected = PlainPrefixByModel(text);
+  ASSERT_EQ(plain, expected) << "text of " << text.size() << " bytes";
+  EXPECT_EQ(buffer.substr(0, plain), ConvertTextByModel(text.substr(0, plain)));
+  EXPECT_EQ(buffer.substr(plain), text.substr(plain) + std::string(64, '\r'))
+      << "bytes after the plain lines stay as they are";
+}
+
+TEST(TranslatePlainLinesTest, StopsWhereTheLinesStopBeingPlain) {
+  const std::string x255(255, 'x'), x256(256, 'x');
+  const std::string cases[] = {
+      "",
+      "\r\n",
+      "A\r\nB",
+      "A\r\nB\r",
+      "A\r\nB\rC\r\n",
+      "A\r\nB\nC\r\n",
+      std::string("A\r\n\x1a") + "B\r\n",
+      "A\r\nB\x1a\r\n",
+      x255 + "\r\nB\r\n",
+      x256 + "\r\nB\r\n",
+      "A\r\n" + x256 + "\r\n",
+      "@UN@ @T@TA@\r\n@UL@UF@UN@\r\n" + x256,
+  };
+  for (const std::string& text : cases) ExpectAsModel(text);
+}
+
+TEST(TranslatePlainLinesTest, AgreesWithTheModelOnRandomTexts) {
+  std::mt19937 random(4011);
+  for (int n = 0; n < 300; ++n) {
+    // Up to three spans of the quick check, with and without defects.
+    size_t size = random() % 100000;
+    int defects = n % 3 == 0 ? 0 : static_cast<int>(random() % 3);
+    ExpectAsModel(RandomText(random, size, defects, /*dense=*/n % 10 == 0));
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace

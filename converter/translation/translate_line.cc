@@ -1,0 +1,15 @@
+#include "converter/translation/translate_line.h"
+
+#include <cstring>
+
+#include "converter/translation/byte_masks.h"
+#include "converter/translation/translate_markers.h"
+
+ShortString TranslateLine(const ShortString& line) {
+  // Room for the chunk that translating reads past the end of the line.
+  char text[ShortString::kMax + kChunkSize] = {};
+  size_t size = static_cast<size_t>(line.length());
+  std::memcpy(text, line.data(), size);
+  TranslateMarkers(text, size);
+  return ShortString(std::string_view(text, size));
+}

@@ -1,0 +1,38 @@
+#include "platform/system.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/stdout_console.h"
+
+namespace {
+
+void ExitOnInterrupt(int) { _exit(kInterruptExitCode); }
+
+}  // namespace
+
+void SetUpProcess() {
+  // Ctrl-C ends the program at once: nothing is printed, flushed or closed.
+  struct sigaction interrupt = {};
+  interrupt.sa_handler = ExitOnInterrupt;
+  sigemptyset(&interrupt.sa_mask);
+  sigaction(SIGINT, &interrupt, nullptr);
+
+  // A closed standard output must not end the program in the middle of a
+  // file.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+FileSystem& SystemFileSystem() {
+  static PosixFileSystem file_system;
+  return file_system;
+}
+
+Console& SystemConsole() {
+  static StdoutConsole console;
+  return console;
+}

@@ -1,0 +1,247 @@
+// Runs the built markconv against real faults: a full disk, a read-only file
+// system, a file-size limit, Ctrl-C at random moments, and a second markconv
+// working on the same files at the same time. The disk faults need root and
+// mount namespaces; where the machine does not allow them, they are skipped.
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "testing/end_to_end/markconv_runner.h"
+#include "testing/support/conversion_model.h"
+#include "testing/support/scratch_directory.h"
+
+namespace {
+
+constexpr int kSkipped = 77;
+
+// Runs scenario in a child process with a mount namespace of its own, so that
+// what it mounts is gone with it. Returns what the scenario reported ("" when
+// all held); *skipped tells that the machine did not allow the namespace.
+std::string InPrivateMountNamespace(
+    const std::function<std::string()>& scenario, bool* skipped) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return "no pipe";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_ends[0]);
+    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      _exit(kSkipped);
+    }
+    std::string report = scenario();
+    if (write(pipe_ends[1], report.data(), report.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(pipe_ends[1]);
+  std::string report = ReadToEnd(pipe_ends[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  *skipped = WIFEXITED(status) && WEXITSTATUS(status) == kSkipped;
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && !*skipped)) {
+    report += " (the scenario did not finish)";
+  }
+  return report;
+}
+
+// Mounts a tmpfs with the given options over dir/disk, in the scenario's own
+// mount namespace; false when it cannot.
+bool MountDisk(const ScratchDirectory& dir, const char* options) {
+  const std::string disk = dir / "disk";
+  mkdir(disk.c_str(), 0755);
+  return mount("tmpfs", disk.c_str(), "tmpfs", 0, options) == 0;
+}
+
+std::string Rows(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "row " + std::to_string(i) + " @RN@ @D@ text\r\n";
+  }
+  return text;
+}
+
+TEST(MarkconvFaultsTest, AFullDiskAtManyPointsLosesNothing) {
+  const std::string text = Rows(1500);  // about 40 KiB
+  const std::string complete = ConvertTextByModel(text);
+  ScratchDirectory dir;
+  bool skipped = false;
+  std::string report = InPrivateMountNamespace(
+      [&] {
+        std::string problems;
+        const std::string disk = dir / "disk";
+        for (int kib = 44; kib <= 100; kib += 4) {
+          std::string size = "size=" + std::to_string(kib) + "k";
+          if (!MountDisk(dir, size.c_str())) {
+            return std::string("cannot mount a tmpfs");
+          }
+          dir.Write("disk/IN.TXT", text);
+          RunResult result = MarkconvProcess(disk, {"IN.TXT"}).Finish();
+          std::string kept = dir.Read("disk/IN.401");
+          std::string output = dir.Read("disk/IN.LIS");
+          std::string at = " at " + size + "; ";
+          if (kept != text) problems += "backup changed" + at;
+          if (complete.compare(0, output.size(), output) != 0) {
+            problems += "output is no prefix" + at;
+          }
+          bool whole = output == complete;
+          if (result.output != (whole ? "File IN.TXT Converted.\r\n" : "")) {
+            problems += "console shows '" + result.output + "'" + at;
+          }
+          if (result.exit_code != 0) problems += "exit code" + at;
+          umount(disk.c_str());
+        }
+        return problems;
+      },
+      &skipped);
+  if (skipped) GTEST_SKIP() << "needs root and mount namespaces";
+  EXPECT_EQ(report, "");
+}
+
+TEST(MarkconvFaultsTest, AReadOnlyFileSystemShowsCode150) {
+  ScratchDirectory dir;
+  bool skipped = false;
+  std::string report = InPrivateMountNamespace(
+      [&] {
+        const std::string disk = dir / "disk";
+        if (!MountDisk(dir, "size=64k")) {
+          return std::string("cannot mount a tmpfs");
+        }
+        dir.Write("disk/A.TXT", "@UN@\r\n");
+        if (mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
+                  nullptr) != 0) {
+          return std::string("cannot remount read-only");
+        }
+        RunResult result = MarkconvProcess(disk, {"A.TXT"}).Finish();
+        std::string problems;
+        if (result.output != "cannot continue, error renaming #150\r\n") {
+          problems += "console shows '" + result.output + "'; ";
+        }
+        if (result.exit_code != 0) problems += "exit code; ";
+        if (dir.Read("disk/A.TXT") != "@UN@\r\n") {
+          problems += "A.TXT changed; ";
+        }
+        if (dir.Exists("disk/A.401") || dir.Exists("disk/A.LIS")) {
+          problems += "a file was made; ";
+        }
+        umount(disk.c_str());
+        return problems;
+      },
+      &skipped);
+  if (skipped) GTEST_SKIP() << "needs root and mount namespaces";
+  EXPECT_EQ(report, "");
+}
+
+TEST(MarkconvFaultsTest, AFileSizeLimitAtManyOffsetsLeavesAPrefix) {
+  const std::string text = Rows(25000);  // about 650 KiB, three read blocks
+  const std::string complete = ConvertTextByModel(text);
+  std::mt19937 random(150);
+  std::vector<rlim_t> limits = {0,
+                                1,
+                                1000,
+                                4095,
+                                4096,
+                                65536,
+                                200001,
+                                262143,
+                                262144,
+                                262145,
+                                complete.size() - 1};
+  for (int i = 0; i < 30; ++i) limits.push_back(random() % complete.size());
+  ScratchDirectory dir;
+  for (rlim_t limit : limits) {
+    dir.Write("BIG.TXT", text);
+    RunResult result = RunMarkconv(dir, {"BIG.TXT"}, limit);
+    EXPECT_EQ(result.exit_code, 0) << limit;
+    EXPECT_EQ(result.output, "") << limit;
+    EXPECT_EQ(dir.Read("BIG.401"), text) << limit;
+    EXPECT_EQ(dir.Read("BIG.LIS"), complete.substr(0, limit)) << limit;
+    unlink((dir / "BIG.401").c_str());
+    unlink((dir / "BIG.LIS").c_str());
+  }
+}
+
+TEST(MarkconvFaultsTest, CtrlCAtRandomMomentsKeepsTheOriginalWhole) {
+  const std::string text = Rows(1500000);  // about 40 MiB
+  ScratchDirectory dir;
+  dir.Write("IN.TXT", text);
+  // How long a whole run takes here, to spread the interrupts over it.
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunMarkconv(dir, {"IN.TXT"}).exit_code, 0);
+  auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - start)
+                   .count();
+  std::mt19937 random(255);
+  int interrupted = 0;
+  for (int round = 0; round < 20; ++round) {
+    if (dir.Exists("IN.401"))
+      rename((dir / "IN.401").c_str(), (dir / "IN.TXT").c_str());
+    unlink((dir / "IN.LIS").c_str());
+    MarkconvProcess process(dir.path(), {"IN.TXT"});
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(random() % static_cast<uint64_t>(whole + 1)));
+    process.Signal(SIGINT);
+    RunResult result = process.Finish();
+    bool under_name = dir.Exists("IN.TXT"), under_backup = dir.Exists("IN.401");
+    ASSERT_NE(under_name, under_backup) << "round " << round;
+    EXPECT_EQ(dir.Read(under_name ? "IN.TXT" : "IN.401"), text)
+        << "round " << round;
+    if (result.exit_code == 255) {
+      ++interrupted;
+      // Nothing is shown, unless the interrupt came after the last line, as
+      // the program was ending.
+      if (!result.output.empty()) {
+        EXPECT_EQ(result.output, "File IN.TXT Converted.\r\n");
+        EXPECT_TRUE(under_backup) << "round " << round;
+      }
+    } else if (result.signal == SIGINT) {
+      // Stopped while the program was still being loaded: nothing began.
+      EXPECT_TRUE(under_name && !dir.Exists("IN.LIS")) << "round " << round;
+    } else {
+      EXPECT_EQ(result.exit_code, 0) << "round " << round;
+      EXPECT_EQ(result.output, "File IN.TXT Converted.\r\n");
+    }
+  }
+  EXPECT_GT(interrupted, 0) << "no run was caught by the interrupt";
+}
+
+TEST(MarkconvFaultsTest, TwoRunsOnTheSameFilesLoseNoByte) {
+  ScratchDirectory dir;
+  std::vector<std::string> names;
+  names.reserve(40);
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("F" + std::to_string(i) + ".TXT");
+  }
+  for (int round = 0; round < 5; ++round) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::string stem = names[i].substr(0, names[i].size() - 4);
+      unlink((dir / (stem + ".401")).c_str());
+      unlink((dir / (stem + ".LIS")).c_str());
+      dir.Write(names[i], Rows(static_cast<int>(100 + 50 * i)));
+    }
+    std::vector<std::string> reversed(names.rbegin(), names.rend());
+    MarkconvProcess first(dir.path(), names), second(dir.path(), reversed);
+    RunResult one = first.Finish(), two = second.Finish();
+    EXPECT_EQ(one.exit_code, 0);
+    EXPECT_EQ(two.exit_code, 0);
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::string stem = names[i].substr(0, names[i].size() - 4);
+      bool under_name = dir.Exists(names[i]);
+      bool under_backup = dir.Exists(stem + ".401");
+      ASSERT_NE(under_name, under_backup) << names[i];
+      EXPECT_EQ(dir.Read(under_name ? names[i] : stem + ".401"),
+                Rows(static_cast<int>(100 + 50 * i)))
+          << names[i] << " round " << round;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Runs the built markconv on real files in a scratch directory.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "testing/end_to_end/markconv_runner.h"
+#include "testing/support/scratch_directory.h"
+
+namespace {
+
+const char kReport[] = "Date @DD@.@DM@.@DY@\r\nTotal @TN@\r\n";
+const char kReportConverted[] = "Date #DD#.#DM#.#DY#\r\nTotal #TN#\r\n";
+
+TEST(MarkconvTest, ConvertsTheReportByteForByte) {
+  ScratchDirectory dir;
+  dir.Write("REPORT.TXT", kReport);
+  RunResult result = RunMarkconv(dir, {"REPORT.TXT"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, "File REPORT.TXT Converted.\r\n");
+  EXPECT_FALSE(dir.Exists("REPORT.TXT"));
+  EXPECT_EQ(dir.Read("REPORT.401"), kReport);
+  EXPECT_EQ(dir.Read("REPORT.LIS"), kReportConverted);
+}
+
+TEST(MarkconvTest, NoArgumentsPrintNothing) {
+  ScratchDirectory dir;
+  RunResult result = RunMarkconv(dir, {});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, "");
+}
+
+TEST(MarkconvTest, PassesOverMissingFilesAndDirectories) {
+  ScratchDirectory dir;
+  dir.Write("A.TXT", "@UN@\r\n");
+  dir.Write("B.TXT", "@UF@");
+  mkdir((dir / "D.TXT").c_str(), 0755);
+  RunResult result =
+      RunMarkconv(dir, {"A.TXT", "MISSING.TXT", "D.TXT", "B.TXT"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output,
+            "File A.TXT Converted.\r\nFile B.TXT Converted.\r\n");
+  EXPECT_EQ(dir.Read("A.LIS"), "#UN#\r\n");
+  EXPECT_EQ(dir.Read("B.LIS"), "#UF#\r\n");
+  EXPECT_FALSE(dir.Exists("D.401"));
+  EXPECT_FALSE(dir.Exists("D.LIS"));
+  EXPECT_FALSE(dir.Exists("MISSING.LIS"));
+}
+
+TEST(MarkconvTest, AnExistingBackupIsNeverReplacedNorConverted) {
+  ScratchDirectory dir;
+  dir.Write("REPORT.TXT", kReport);
+  ASSERT_EQ(RunMarkconv(dir, {"REPORT.TXT"}).exit_code, 0);
+  // A second run on a new REPORT.TXT, and a file of the same stem.
+  dir.Write("REPORT.TXT", "new @UN@\r\n");
+  dir.Write("REPORT.DOC", "doc @UF@\r\n");
+  RunResult result = RunMarkconv(dir, {"REPORT.TXT"});
+  EXPECT_EQ(result.output, "File REPORT.TXT Converted.\r\n");
+  EXPECT_EQ(dir.Read("REPORT.LIS"), "new #UN#\r\n");
+  result = RunMarkconv(dir, {"REPORT.DOC"});
+  EXPECT_EQ(result.output, "File REPORT.DOC Converted.\r\n");
+  EXPECT_EQ(dir.Read("REPORT.LIS"), "doc #UF#\r\n");
+  EXPECT_EQ(dir.Read("REPORT.401"), kReport);
+  EXPECT_EQ(dir.Read("REPORT.TXT"), "new @UN@\r\n");
+  EXPECT_EQ(dir.Read("REPORT.DOC"), "doc @UF@\r\n");
+}
+
+TEST(MarkconvTest, NeverEmptiesTheFileItConverts) {
+  ScratchDirectory dir;
+  dir.Write("X.401", "backup");
+  dir.Write("X.LIS", "only copy");
+  dir.Write("Y.TXT", "linked");
+  ASSERT_EQ(link((dir / "Y.TXT").c_str(), (dir / "Y.LIS").c_str()), 0);
+  RunResult result = RunMarkconv(dir, {"X.LIS", "Y.TXT"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output,
+            "cannot continue, error renaming #5\r\n"
+            "cannot continue, error renaming #5\r\n");
+  EXPECT_EQ(dir.Read("X.401"), "backup");
+  EXPECT_EQ(dir.Read("X.LIS"), "only copy");
+  EXPECT_EQ(dir.Read("Y.TXT"), "linked");
+  EXPECT_FALSE(dir.Exists("Y.401"));
+}
+
+TEST(MarkconvTest, ConvertsMoreThan255Files) {
+  ScratchDirectory dir;
+  std::vector<std::string> names;
+  std::string expected;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("F" + std::to_string(i) + ".TXT");
+    dir.Write(names.back(), "@D@" + std::to_string(i));
+    expected += "File " + names.back() + " Converted.\r\n";
+  }
+  RunResult result = RunMarkconv(dir, names);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, expected);
+  EXPECT_EQ(dir.Read("F299.LIS"), "#D#299\r\n");
+  EXPECT_EQ(dir.Read("F0.401"), "@D@0");
+}
+
+TEST(MarkconvTest, CutsALongNameTo79Bytes) {
+  ScratchDirectory dir;
+  std::string name(79, 'N');
+  dir.Write(name, "@CA@\r\n");
+  RunResult result = RunMarkconv(dir, {name + "MORE.TXT"});
+  EXPECT_EQ(result.output, "File " + name + " Converted.\r\n");
+  // The derived names are longer than 79 bytes and are used whole.
+  EXPECT_EQ(dir.Read(name + ".401"), "@CA@\r\n");
+  EXPECT_EQ(dir.Read(name + ".LIS"), "#CA#\r\n");
+}
+
+TEST(MarkconvTest, AReadOnlyOutputFailsSilently) {
+  ScratchDirectory dir;
+  dir.Write("REPORT.TXT", kReport);
+  dir.Write("REPORT.LIS", "old output");
+  chmod((dir / "REPORT.LIS").c_str(), 0444);
+  dir.Write("NEXT.TXT", "@T@");
+  RunResult result = RunMarkconv(dir, {"REPORT.TXT", "NEXT.TXT"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, "File NEXT.TXT Converted.\r\n");
+  EXPECT_EQ(dir.Read("REPORT.401"), kReport);
+  EXPECT_EQ(dir.Read("REPORT.LIS"), "old output");
+  EXPECT_EQ(dir.Read("NEXT.LIS"), "#T#\r\n");
+}
+
+TEST(MarkconvTest, ARenameAcrossDevicesShowsCode17) {
+  // The dot of the name belongs to a directory, so the backup name falls
+  // beside that directory: on another file system here.
+  ScratchDirectory dir;
+  std::string other = "/dev/shm/markconv-" + std::to_string(getpid());
+  mkdir(other.c_str(), 0755);
+  struct stat here, there;
+  if (stat(dir.path().c_str(), &here) != 0 ||
+      stat(other.c_str(), &there) != 0 || here.st_dev == there.st_dev) {
+    rmdir(other.c_str());
+    GTEST_SKIP() << "needs /dev/shm on another file system than " << dir.path();
+  }
+  ASSERT_EQ(symlink(other.c_str(), (dir / "M.D").c_str()), 0);
+  dir.Write("M.D/REPORT", kReport);
+  RunResult result = RunMarkconv(dir, {"M.D/REPORT"});
+  std::string kept = dir.Read("M.D/REPORT");
+  unlink((other + "/REPORT").c_str());
+  rmdir(other.c_str());
+  EXPECT_EQ(result.output, "cannot continue, error renaming #17\r\n");
+  EXPECT_EQ(kept, kReport);
+  EXPECT_FALSE(dir.Exists("M.401"));
+  EXPECT_FALSE(dir.Exists("M.LIS"));
+}
+
+TEST(MarkconvTest, CtrlCEndsAtOnceWithExitCode255) {
+  ScratchDirectory dir;
+  dir.Write("FIRST.TXT", kReport);
+  // Opening a FIFO waits for a writer, which holds markconv there.
+  ASSERT_EQ(mkfifo((dir / "WAIT.TXT").c_str(), 0644), 0);
+  MarkconvProcess child(dir.path(), {"FIRST.TXT", "WAIT.TXT"});
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!dir.Exists("FIRST.LIS") &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  child.Signal(SIGINT);
+  RunResult result = child.Finish();
+  EXPECT_EQ(result.exit_code, 255);
+  // The success line of FIRST.TXT reached the pipe as soon as it ended.
+  EXPECT_EQ(result.output, "File FIRST.TXT Converted.\r\n");
+  EXPECT_EQ(dir.Read("FIRST.401"), kReport);
+  EXPECT_EQ(dir.Read("FIRST.LIS"), kReportConverted);
+}
+
+}  // namespace

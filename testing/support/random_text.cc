@@ -1,0 +1,42 @@
+#include "testing/support/random_text.h"
+
+#include <vector>
+
+#include "converter/translation/marker_codes.h"
+
+std::string RandomText(std::mt19937& random, size_t size, int defects,
+                       bool dense) {
+  static const std::vector<std::string> pieces = [] {
+    std::vector<std::string> all = {"@",      "@@", "x", "un",   "@XX@",
+                                    "@un@",   " ",  "#", "word", "12345",
+                                    "@@UN@@", "\t", "A", "Z"};
+    for (const auto& code : MarkerCodes) {
+      all.push_back(std::string(code.view()));
+      all.push_back("@" + std::string(code.view()));
+      all.push_back("@" + std::string(code.view()) + "@");
+    }
+    return all;
+  }();
+  auto chance = [&](int percent) {
+    return static_cast<int>(random() % 100) < percent;
+  };
+  std::string text;
+  while (text.size() < size) {
+    size_t length = dense       ? 200 + random() % 60
+                    : chance(2) ? 240 + random() % 40
+                                : random() % 120;
+    std::string line;
+    while (line.size() < length) {
+      line += pieces[random() % pieces.size()];
+    }
+    if (line.size() > length) line.resize(length);
+    text += line;
+    if (chance(defects)) {
+      const char* ends[] = {"\r", "\n", "\x1a", "\r\r\n", "\n\r\n"};
+      text += ends[random() % 5];
+    } else {
+      text += "\r\n";
+    }
+  }
+  return text;
+}

@@ -1,0 +1,19 @@
+#ifndef MARKCONV_TESTING_SUPPORT_RECORDING_CONSOLE_H_
+#define MARKCONV_TESTING_SUPPORT_RECORDING_CONSOLE_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+// A console for tests that keeps every line shown.
+class RecordingConsole : public Console {
+ public:
+  void WriteLine(const ShortString& text) override {
+    lines.emplace_back(text.view());
+  }
+
+  std::vector<std::string> lines;
+};
+
+#endif  // MARKCONV_TESTING_SUPPORT_RECORDING_CONSOLE_H_
