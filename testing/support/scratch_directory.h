@@ -1,20 +1,24 @@
 #ifndef MARKCONV_TESTING_SUPPORT_SCRATCH_DIRECTORY_H_
 #define MARKCONV_TESTING_SUPPORT_SCRATCH_DIRECTORY_H_
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 // A fresh directory for a test, removed with all it holds at the end.
 class ScratchDirectory {
  public:
+  // Named at random, so that tests running at once never share one.
   ScratchDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "markconv-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    std::random_device random;
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = (base / ("markconv-" + std::to_string(random()))).string();
+      std::error_code error;
+      if (std::filesystem::create_directory(path_, error)) return;
+    }
   }
   ~ScratchDirectory() {
     std::error_code ignored;
@@ -24,8 +28,9 @@ class ScratchDirectory {
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
   const std::string& path() const { return path_; }
+  // With the platform's own separator.
   std::string operator/(const std::string& name) const {
-    return path_ + "/" + name;
+    return (std::filesystem::path(path_) / name).string();
   }
 
   void Write(const std::string& name, const std::string& contents) const {
