@@ -18,10 +18,6 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CODES = ("UN UF UL HN HF HL SN SF SL TN TF TL FN FF FL AN AF AL RN RF RL TA "
-         "D DD DM DY T CA C CD CM CY CT").split()
-SED_SCRIPT = "".join("s/@%s@/#%s#/g\n" % (c, c) for c in CODES)
-PERL_EXPRESSION = "s/@(%s)@/#$1#/g" % "|".join(CODES)
 
 
 def build(build_dir):
@@ -119,11 +115,15 @@ def main():
     args = parser.parse_args()
 
     markconv, corpus = build(args.build_dir)
+    # The codes in table order, from the table itself.
+    codes = subprocess.run([corpus, "codes"], check=True, capture_output=True,
+                           text=True).stdout.split()
+    perl_expression = "s/@(%s)@/#$1#/g" % "|".join(codes)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     sed_script = os.path.join(args.work, "markers.sed")
     with open(sed_script, "w") as f:
-        f.write(SED_SCRIPT)
+        f.write("".join("s/@%s@/#%s#/g\n" % (c, c) for c in codes))
 
     def corpus_file(kind, size, seed):
         path = os.path.join(args.work, "%s-%d.txt" % (kind, size))
@@ -152,7 +152,7 @@ def main():
                  lambda: run(["sed", "-f", sed_script, "IN.TXT"],
                              place.folder, os.path.join(place.folder, "out"))),
                 ("perl one-liner",
-                 lambda: run(["perl", "-pe", PERL_EXPRESSION, "IN.TXT"],
+                 lambda: run(["perl", "-pe", perl_expression, "IN.TXT"],
                              place.folder, os.path.join(place.folder, "out"))),
             ]
         return commands

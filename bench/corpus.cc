@@ -2,11 +2,13 @@
 // arguments on every machine.
 //
 //   markconv_corpus typical|dense BYTES [SEED]
+//   markconv_corpus codes
 //
 // typical: CR LF lines of 20 to 120 bytes of words and digits, a marker in
 // about a third of them. dense: lines of 255 bytes packed with markers of all
-// codes, stray "@" and near misses. The output is cut after BYTES bytes at a
-// line end.
+// codes, chains, stray "@" and near misses. The output is cut after BYTES
+// bytes at a line end. codes: the marker codes in table order, one a line,
+// for the scripts that compare with sed and perl.
 
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +17,19 @@
 #include <string>
 
 #include "bench/corpus_lines.h"
+#include "converter/translation/marker_codes.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "codes") == 0) {
+    for (const auto& code : MarkerCodes) {
+      std::printf("%.*s\n", code.length(), code.data());
+    }
+    return 0;
+  }
   if (argc < 3 || (std::strcmp(argv[1], "typical") != 0 &&
                    std::strcmp(argv[1], "dense") != 0)) {
-    std::fprintf(stderr, "usage: %s typical|dense BYTES [SEED]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s typical|dense BYTES [SEED] | codes\n",
+                 argv[0]);
     return 2;
   }
   bool dense = std::strcmp(argv[1], "dense") == 0;

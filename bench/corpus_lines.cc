@@ -1,6 +1,7 @@
 #include "bench/corpus_lines.h"
 
 #include "converter/translation/marker_codes.h"
+#include "testing/support/random_text.h"
 
 namespace {
 
@@ -39,27 +40,4 @@ std::string TypicalLine(Random& random) {
   return line;
 }
 
-std::string DenseLine(Random& random) {
-  static const char* const kNearMisses[] = {
-      "@XX@", "@un@", "@@UN@@", "@UN@UF@", "@UL@UF@UN@", "@T@TA@", "@D@D@",
-      "@",    "@@",   "@U",     "N@",      "#UN#",       "@C@CT@", "@UF@UN@",
-  };
-  std::string line;
-  while (line.size() < 255) {
-    switch (random.Below(4)) {
-      case 0:
-      case 1:
-        line += Marker(random);
-        break;
-      case 2:
-        line += kNearMisses[random.Below(sizeof kNearMisses /
-                                         sizeof kNearMisses[0])];
-        break;
-      default:
-        line += static_cast<char>('A' + random.Below(26));
-        break;
-    }
-  }
-  line.resize(255);
-  return line;
-}
+std::string DenseLine(Random& random) { return RandomMarkerLine(random, 255); }

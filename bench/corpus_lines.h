@@ -15,6 +15,8 @@ class Random {
     return state_ * 2685821657736338717ull;
   }
   int Below(int n) { return static_cast<int>(Next() >> 33) % n; }
+  // For RandomMarkerLine.
+  uint64_t operator()() { return Next() >> 32; }
 
  private:
   uint64_t state_;
@@ -23,8 +25,8 @@ class Random {
 // A line of 20 to 120 bytes of words and digits, a marker in about a third.
 std::string TypicalLine(Random& random);
 
-// A line of 255 bytes packed with markers of all codes, stray "@" and near
-// misses.
+// A line of 255 bytes of marker pieces (testing/support/random_text.h):
+// markers of all codes, chains, stray "@" and near misses.
 std::string DenseLine(Random& random);
 
 #endif  // MARKCONV_BENCH_CORPUS_LINES_H_

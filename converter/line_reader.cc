@@ -2,24 +2,12 @@
 
 #include <cstring>
 
-#include "converter/translation/byte_masks.h"
+#include "converter/translation/kernels.h"
 
 namespace {
 
 constexpr char kLineFeed = 10;
 constexpr char kCtrlZ = 26;
-
-// The first carriage return or Ctrl-Z in [begin, end), or end. Reads whole
-// chunks, into the bytes that the block keeps readable behind its end.
-const char* FindLineBreak(const char* begin, const char* end) {
-  for (const char* chunk = begin; chunk < end; chunk += kChunkSize) {
-    ChunkMasks masks = ScanChunk(chunk);
-    uint64_t breaks = (masks.carriage_return | masks.ctrl_z) &
-                      BitsBelow(static_cast<size_t>(end - chunk));
-    if (breaks != 0) return chunk + __builtin_ctzll(breaks);
-  }
-  return end;
-}
 
 }  // namespace
 
@@ -52,6 +40,7 @@ bool LineReader::AtEnd() {
 }
 
 void LineReader::ReadLine(ShortString* line) {
+  const Kernel& kernel = ActiveKernel();
   char* out = line->mutable_data();
   size_t taken = 0;
   bool broken = false;
@@ -60,7 +49,7 @@ void LineReader::ReadLine(ShortString* line) {
     const char* begin = block_ + position_;
     const char* end =
         block_ + (end_ - position_ < room ? end_ : position_ + room);
-    const char* stop = FindLineBreak(begin, end);
+    const char* stop = kernel.find_line_break(begin, end);
     size_t count = static_cast<size_t>(stop - begin);
     std::memcpy(out + taken, begin, count);
     taken += count;
@@ -72,7 +61,7 @@ void LineReader::ReadLine(ShortString* line) {
   // The rest of the line, up to and including its carriage return.
   while (Available()) {
     const char* begin = block_ + position_;
-    const char* stop = FindLineBreak(begin, block_ + end_);
+    const char* stop = kernel.find_line_break(begin, block_ + end_);
     position_ += static_cast<size_t>(stop - begin);
     if (position_ == end_) continue;
     if (*stop == kCtrlZ) return;

@@ -5,9 +5,12 @@
 
 #include "gtest/gtest.h"
 #include "testing/support/conversion_model.h"
+#include "testing/support/each_kernel.h"
 #include "testing/support/random_text.h"
 
 namespace {
+
+class TranslatePlainLinesTest : public EachKernelTest {};
 
 // Runs TranslatePlainLines on a copy of text, with the bytes it may read past
 // the end, and checks it against the model.
@@ -21,7 +24,7 @@ void ExpectAsModel(const std::string& text) {
       << "bytes after the plain lines stay as they are";
 }
 
-TEST(TranslatePlainLinesTest, StopsWhereTheLinesStopBeingPlain) {
+TEST_P(TranslatePlainLinesTest, StopsWhereTheLinesStopBeingPlain) {
   const std::string x255(255, 'x'), x256(256, 'x');
   const std::string cases[] = {
       "",
@@ -40,7 +43,7 @@ TEST(TranslatePlainLinesTest, StopsWhereTheLinesStopBeingPlain) {
   for (const std::string& text : cases) ExpectAsModel(text);
 }
 
-TEST(TranslatePlainLinesTest, AgreesWithTheModelOnRandomTexts) {
+TEST_P(TranslatePlainLinesTest, AgreesWithTheModelOnRandomTexts) {
   std::mt19937 random(4011);
   for (int n = 0; n < 300; ++n) {
     // Up to three spans of the quick check, with and without defects.
@@ -50,5 +53,8 @@ TEST(TranslatePlainLinesTest, AgreesWithTheModelOnRandomTexts) {
     if (HasFailure()) return;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, TranslatePlainLinesTest, EachKernel(),
+                         KernelName);
 
 }  // namespace

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "converter/translation/byte_masks.h"
-#include "converter/translation/translate_markers.h"
+#include "converter/translation/chunks.h"
+#include "converter/translation/kernels.h"
 
 ShortString TranslateLine(const ShortString& line) {
   // Room for the chunk that translating reads past the end of the line.
   char text[ShortString::kMax + kChunkSize] = {};
   size_t size = static_cast<size_t>(line.length());
   std::memcpy(text, line.data(), size);
-  TranslateMarkers(text, size);
+  ActiveKernel().translate_markers(text, size);
   return ShortString(std::string_view(text, size));
 }

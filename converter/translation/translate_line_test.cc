@@ -2,14 +2,25 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "converter/translation/marker_codes.h"
 #include "gtest/gtest.h"
+#include "testing/support/each_kernel.h"
+#include "testing/support/random_text.h"
 #include "testing/support/translate_line_by_passes.h"
 
 namespace {
 
-TEST(TranslateLineTest, RewritesMarkersInTableOrder) {
+class TranslateLineTest : public EachKernelTest {};
+
+// The alphabets of the exhaustive test of short lines: "@" and the letters of
+// a family of codes, so that each alphabet forms each of them, their chains
+// (up to "@D@DD@", "@T@TA@") and near misses. The first has a byte that is in
+// no code.
+const char* const kShortLineAlphabets[] = {"@UNFTADx", "@CDMYTAL", "@HSRUNFL"};
+
+TEST_P(TranslateLineTest, RewritesMarkersInTableOrder) {
   struct Case {
     std::string line;
     std::string expected;
@@ -35,7 +46,7 @@ TEST(TranslateLineTest, RewritesMarkersInTableOrder) {
   }
 }
 
-TEST(TranslateLineTest, RewritesEveryCode) {
+TEST_P(TranslateLineTest, RewritesEveryCode) {
   for (const FixedString<2>& code : MarkerCodes) {
     std::string marker = "@" + std::string(code.view()) + "@";
     std::string written = "#" + std::string(code.view()) + "#";
@@ -44,7 +55,7 @@ TEST(TranslateLineTest, RewritesEveryCode) {
   }
 }
 
-TEST(TranslateLineTest, KeepsTheLengthOfAFullLine) {
+TEST_P(TranslateLineTest, KeepsTheLengthOfAFullLine) {
   std::string line(251, 'x');
   line += "@CY@";
   ShortString translated = TranslateLine(ShortString(line));
@@ -52,44 +63,49 @@ TEST(TranslateLineTest, KeepsTheLengthOfAFullLine) {
   EXPECT_EQ(translated.view(), std::string(251, 'x') + "#CY#");
 }
 
-TEST(TranslateLineTest, AgreesWithTheCodeByCodePassesOnEveryShortLine) {
-  // Every line of up to 6 bytes over the letters of the codes, "@" and one
-  // byte that is in no code.
-  const char alphabet[] = "@UNFTADx";
-  const int symbols = 8;
-  for (int length = 0; length <= 6; ++length) {
-    int total = 1;
-    for (int i = 0; i < length; ++i) total *= symbols;
-    std::string line(static_cast<size_t>(length), ' ');
-    for (int n = 0; n < total; ++n) {
-      for (int i = 0, rest = n; i < length; ++i, rest /= symbols) {
-        line[static_cast<size_t>(i)] = alphabet[rest % symbols];
+TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnEveryShortLine) {
+  // Every line of up to 6 bytes over each alphabet.
+  for (const std::string alphabet : kShortLineAlphabets) {
+    const int symbols = static_cast<int>(alphabet.size());
+    for (int length = 0; length <= 6; ++length) {
+      int total = 1;
+      for (int i = 0; i < length; ++i) total *= symbols;
+      std::string line(static_cast<size_t>(length), ' ');
+      for (int n = 0; n < total; ++n) {
+        for (int i = 0, rest = n; i < length; ++i, rest /= symbols) {
+          line[static_cast<size_t>(i)] =
+              alphabet[static_cast<size_t>(rest % symbols)];
+        }
+        ShortString subject(line);
+        ASSERT_EQ(TranslateLine(subject).view(),
+                  TranslateLineByPasses(subject).view())
+            << line;
       }
-      ShortString subject(line);
-      ASSERT_EQ(TranslateLine(subject).view(),
-                TranslateLineByPasses(subject).view())
-          << line;
     }
   }
 }
 
-TEST(TranslateLineTest, AgreesWithTheCodeByCodePassesOnRandomLines) {
-  std::mt19937 random(20261224);
-  // Pieces that make markers, chains of shared "@" and near misses.
-  std::vector<std::string> pieces = {"@", "@@", "x", "un", "XX", "#"};
-  for (const auto& code : MarkerCodes) {
-    pieces.push_back(std::string(code.view()));
-    pieces.push_back("@" + std::string(code.view()));
+TEST(ShortLineAlphabetsTest, EachCodeHasAllItsLettersInOneAlphabet) {
+  for (const FixedString<2>& code : MarkerCodes) {
+    bool formed = false;
+    for (const std::string_view alphabet : kShortLineAlphabets) {
+      formed |= code.view().find_first_not_of(alphabet) == std::string::npos;
+    }
+    EXPECT_TRUE(formed) << code.view();
   }
+}
+
+TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnRandomLines) {
+  std::mt19937 random(20261224);
   for (int n = 0; n < 20000; ++n) {
-    std::string line;
-    size_t length = random() % 256;
-    while (line.size() < length) line += pieces[random() % pieces.size()];
+    std::string line = RandomMarkerLine(random, random() % 256);
     ShortString subject(line);
     ASSERT_EQ(TranslateLine(subject).view(),
               TranslateLineByPasses(subject).view())
         << line;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLineTest, EachKernel(), KernelName);
 
 }  // namespace

@@ -1,11 +1,12 @@
 // ReplaceFirst and ReplaceAll on arbitrary subjects, patterns and
-// replacements: ReplaceAll always ends, results stay within 255 bytes, and
-// wherever repeating ReplaceFirst until the pattern is gone ends, ReplaceAll
-// gives the same.
+// replacements: ReplaceFirst gives what the same edit on a std::string gives,
+// ReplaceAll always ends, and wherever repeating ReplaceFirst until the
+// pattern is gone ends, ReplaceAll gives the same.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "shortstring/string_primitives.h"
@@ -28,10 +29,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ShortString subject(Take(&rest)), pattern(Take(&rest)),
       replacement(Take(&rest));
 
+  // The first occurrence replaced, unless there is none or the result would
+  // not fit in 255 bytes.
+  std::string expected(subject.view());
+  size_t at =
+      pattern.empty() ? std::string::npos : expected.find(pattern.view());
+  if (Pos(pattern, subject) !=
+      (at == std::string::npos ? 0 : static_cast<int>(at) + 1)) {
+    abort();
+  }
+  if (at != std::string::npos &&
+      expected.size() - static_cast<size_t>(pattern.length()) +
+              static_cast<size_t>(replacement.length()) <=
+          255) {
+    expected.replace(at, static_cast<size_t>(pattern.length()),
+                     replacement.view());
+  }
   ShortString first = ReplaceFirst(subject, pattern, replacement);
-  if (first.length() > 255) abort();
-  int position = Pos(pattern, subject);
-  if (position == 0 && !(first == subject)) abort();
+  if (first.view() != expected) abort();
 
   ShortString all = ReplaceAll(subject, pattern, replacement);
 

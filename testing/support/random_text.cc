@@ -1,11 +1,8 @@
 #include "testing/support/random_text.h"
 
-#include <vector>
-
 #include "converter/translation/marker_codes.h"
 
-std::string RandomText(std::mt19937& random, size_t size, int defects,
-                       bool dense) {
+const std::vector<std::string>& MarkerPieces() {
   static const std::vector<std::string> pieces = [] {
     std::vector<std::string> all = {"@",      "@@", "x", "un",   "@XX@",
                                     "@un@",   " ",  "#", "word", "12345",
@@ -17,6 +14,11 @@ std::string RandomText(std::mt19937& random, size_t size, int defects,
     }
     return all;
   }();
+  return pieces;
+}
+
+std::string RandomText(std::mt19937& random, size_t size, int defects,
+                       bool dense) {
   auto chance = [&](int percent) {
     return static_cast<int>(random() % 100) < percent;
   };
@@ -25,12 +27,7 @@ std::string RandomText(std::mt19937& random, size_t size, int defects,
     size_t length = dense       ? 200 + random() % 60
                     : chance(2) ? 240 + random() % 40
                                 : random() % 120;
-    std::string line;
-    while (line.size() < length) {
-      line += pieces[random() % pieces.size()];
-    }
-    if (line.size() > length) line.resize(length);
-    text += line;
+    text += RandomMarkerLine(random, length);
     if (chance(defects)) {
       const char* ends[] = {"\r", "\n", "\x1a", "\r\r\n", "\n\r\n"};
       text += ends[random() % 5];

@@ -1,0 +1,52 @@
+#ifndef MARKCONV_CONVERTER_TRANSLATION_KERNELS_H_
+#define MARKCONV_CONVERTER_TRANSLATION_KERNELS_H_
+
+#include <cstddef>
+#include <span>
+
+// The scanning and translation code that runs on vectors of bytes, compiled
+// from one source (kernels/kernel.inc) once for each instruction set, on the
+// vector layer of that set (simd/). The program picks the best kernel the
+// processor runs once at start-up, and calls it through these pointers.
+//
+// Every operation reads whole 64-byte chunks: the 64 bytes after the text
+// given must be readable (their values do not matter).
+struct Kernel {
+  // The name MARKCONV_KERNEL asks for: "scalar", "sse2", "avx2".
+  const char* name;
+
+  // The first carriage return or Ctrl-Z in [begin, end), or end.
+  const char* (*find_line_break)(const char* begin, const char* end);
+
+  // Rewrites in place every marker "@code@" of the size (at most 255) bytes
+  // at text into "#code#", with the result of applying the codes of
+  // MarkerCodes one after the other, each code's markers from left to right.
+  // May rewrite the 64 bytes after text + size with their own values, so
+  // they must be writable too.
+  void (*translate_markers)(char* text, size_t size);
+
+  // Translates the run of plain lines at the start of the size bytes at
+  // text, in place, and returns its length (see plain_lines.h).
+  size_t (*translate_plain_lines)(char* text, size_t size);
+};
+
+// The kernels this processor can run, the best first; the scalar kernel,
+// last, runs everywhere.
+std::span<const Kernel* const> SupportedKernels();
+
+// The supported kernel named requested, or the best one when requested is
+// null or names none that this processor runs.
+const Kernel& ChooseKernel(const char* requested);
+
+namespace kernels_internal {
+extern const Kernel* active;
+}  // namespace kernels_internal
+
+// The kernel in use: chosen before main() by ChooseKernel with the
+// environment variable MARKCONV_KERNEL.
+inline const Kernel& ActiveKernel() { return *kernels_internal::active; }
+
+// Puts kernel to use from now on; for tests, which run each kernel.
+void UseKernel(const Kernel& kernel);
+
+#endif  // MARKCONV_CONVERTER_TRANSLATION_KERNELS_H_

@@ -1,0 +1,152 @@
+#ifndef MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_
+#define MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "converter/translation/marker_codes.h"
+
+// The letters of MarkerCodes in the shape the kernels look for them, and the
+// rank of each code, all derived from the table at compile time.
+
+// A set of capital letters: bit c - 'A' for the letter c.
+using LetterSet = uint32_t;
+
+inline constexpr int kAlphabet = 26;
+
+constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+
+constexpr LetterSet LetterBit(char c) {
+  return LetterSet{1} << static_cast<unsigned>(c - 'A');
+}
+
+// Every code is one or two capital letters, and none comes twice: the
+// kernels look for nothing else.
+constexpr bool CodesAreCapitalLettersOnce() {
+  for (size_t i = 0; i < MarkerCodes.size(); ++i) {
+    const auto& code = MarkerCodes[i];
+    if (code.length() < 1 || code.length() > 2) return false;
+    for (int j = 0; j < code.length(); ++j) {
+      if (!IsCapital(code.data()[j])) return false;
+    }
+    for (size_t k = 0; k < i; ++k) {
+      if (MarkerCodes[k] == code) return false;
+    }
+  }
+  return true;
+}
+static_assert(CodesAreCapitalLettersOnce(),
+              "a marker code is one or two capital letters, each code once");
+static_assert(kMarkerCodeCount <= 127, "a rank fits in an int8_t");
+
+// The one-letter codes.
+inline constexpr LetterSet kOneLetterCodes = [] {
+  LetterSet letters = 0;
+  for (const auto& code : MarkerCodes) {
+    if (code.length() == 1) letters |= LetterBit(code.data()[0]);
+  }
+  return letters;
+}();
+
+// The second letters of the two-letter codes, by their first letter.
+inline constexpr std::array<LetterSet, kAlphabet> kSecondLetters = [] {
+  std::array<LetterSet, kAlphabet> seconds{};
+  for (const auto& code : MarkerCodes) {
+    if (code.length() == 2) {
+      seconds[static_cast<size_t>(code.data()[0] - 'A')] |=
+          LetterBit(code.data()[1]);
+    }
+  }
+  return seconds;
+}();
+
+// First letters that take the same second letters: a two-letter code is a
+// letter of `firsts` followed by one of `seconds`.
+struct LetterPairs {
+  LetterSet firsts;
+  LetterSet seconds;
+};
+
+inline constexpr int kPairGroupCount = [] {
+  int count = 0;
+  for (int i = 0; i < kAlphabet; ++i) {
+    bool first_of_its_kind = kSecondLetters[static_cast<size_t>(i)] != 0;
+    for (int j = 0; j < i; ++j) {
+      first_of_its_kind &= kSecondLetters[static_cast<size_t>(j)] !=
+                           kSecondLetters[static_cast<size_t>(i)];
+    }
+    count += first_of_its_kind;
+  }
+  return count;
+}();
+
+inline constexpr std::array<LetterPairs, kPairGroupCount> kPairGroups = [] {
+  std::array<LetterPairs, kPairGroupCount> groups{};
+  int count = 0;
+  for (int i = 0; i < kAlphabet; ++i) {
+    LetterSet seconds = kSecondLetters[static_cast<size_t>(i)];
+    if (seconds == 0) continue;
+    int g = 0;
+    while (g < count && groups[static_cast<size_t>(g)].seconds != seconds) ++g;
+    if (g == count) groups[static_cast<size_t>(count++)].seconds = seconds;
+    groups[static_cast<size_t>(g)].firsts |= LetterSet{1} << i;
+  }
+  return groups;
+}();
+
+// The groups give back exactly as many codes as the table has.
+static_assert(
+    [] {
+      int codes = std::popcount(kOneLetterCodes);
+      for (const LetterPairs& group : kPairGroups) {
+        codes += std::popcount(group.firsts) * std::popcount(group.seconds);
+      }
+      return codes;
+    }() == kMarkerCodeCount,
+    "the letter groups stand for the codes of the table");
+
+// Stands for the second letter of a one-letter code.
+inline constexpr size_t kNoSecondLetter = 27;
+inline constexpr size_t kLetterCodes = 32;
+
+// 1 to 26 for the capital letters, 0 for every other byte.
+inline constexpr std::array<uint8_t, 256> kLetterOf = [] {
+  std::array<uint8_t, 256> letters{};
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    letters[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 1);
+  }
+  return letters;
+}();
+
+// The place in MarkerCodes of each code, indexed by its letters: first *
+// kLetterCodes + second (kNoSecondLetter for a one-letter code); -1 elsewhere.
+inline constexpr std::array<int8_t, kLetterCodes* kLetterCodes> kCodeRanks =
+    [] {
+      std::array<int8_t, kLetterCodes * kLetterCodes> ranks{};
+      for (int8_t& rank : ranks) rank = -1;
+      for (int i = 0; i < kMarkerCodeCount; ++i) {
+        const auto& code = MarkerCodes[static_cast<size_t>(i)];
+        size_t first = kLetterOf[static_cast<uint8_t>(code.data()[0])];
+        size_t second = code.length() == 2
+                            ? kLetterOf[static_cast<uint8_t>(code.data()[1])]
+                            : kNoSecondLetter;
+        ranks[first * kLetterCodes + second] = static_cast<int8_t>(i);
+      }
+      return ranks;
+    }();
+
+// The rank of the marker that opens at text[open] and closes at
+// text[open + length + 1], where the code has length 1 or 2; -1 when it is
+// no code.
+inline int RankAt(const char* text, size_t open, size_t length) {
+  size_t first = kLetterOf[static_cast<uint8_t>(text[open + 1])];
+  size_t letter = kLetterOf[static_cast<uint8_t>(text[open + 2])];
+  // Chosen by a mask: a branch on the length would be mispredicted.
+  size_t two = size_t{0} - static_cast<size_t>(length == 2);
+  size_t second = (letter & two) | (kNoSecondLetter & ~two);
+  return kCodeRanks[first * kLetterCodes + second];
+}
+
+#endif  // MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_

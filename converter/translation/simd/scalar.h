@@ -1,0 +1,37 @@
+#ifndef MARKCONV_CONVERTER_TRANSLATION_SIMD_SCALAR_H_
+#define MARKCONV_CONVERTER_TRANSLATION_SIMD_SCALAR_H_
+
+#include <cstdint>
+
+// The vector layer of one lane, a byte, for processors without a vector
+// layer of their own. Every layer offers the same operations: a Vector of
+// kLanes bytes, Load and Store of kLanes bytes anywhere, Splat (a byte in
+// every lane), Zero, Equal (all ones in a lane where the bytes match, zero
+// elsewhere), And, Or, AndNot(a, b) (b without the bits of a), Bits (one bit
+// a lane, lane i at bit i, from a vector of all-ones and zero lanes) and
+// FromBits (lane i all ones where bit i is set, the inverse of Bits).
+namespace simd::scalar {
+
+inline constexpr char kName[] = "scalar";
+inline constexpr int kLanes = 1;
+
+using Vector = uint8_t;
+
+inline Vector Load(const char* p) { return static_cast<uint8_t>(*p); }
+inline void Store(char* p, Vector v) { *p = static_cast<char>(v); }
+inline Vector Splat(char c) { return static_cast<uint8_t>(c); }
+inline Vector Zero() { return 0; }
+inline Vector Equal(Vector a, Vector b) { return a == b ? 0xFF : 0; }
+inline Vector And(Vector a, Vector b) { return a & b; }
+inline Vector Or(Vector a, Vector b) { return a | b; }
+inline Vector AndNot(Vector a, Vector b) {
+  return static_cast<uint8_t>(~a & b);
+}
+inline uint64_t Bits(Vector v) { return v & 1u; }
+inline Vector FromBits(uint64_t bits) {
+  return static_cast<uint8_t>(0 - (bits & 1));
+}
+
+}  // namespace simd::scalar
+
+#endif  // MARKCONV_CONVERTER_TRANSLATION_SIMD_SCALAR_H_
