@@ -22,10 +22,13 @@ else()
   set(MARKCONV_WINE OFF)
 endif()
 
-# Makes the given tests (of the current directory) run under that Wine.
+# Makes the given tests (of the current directory) run under that Wine; every
+# test of a Windows build needs it, or it would start a Wine of its own.
+# Called after a test's own ENVIRONMENT is set, it keeps that.
 function(markconv_under_wine)
   if(MARKCONV_WINE)
-    set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine
-        ENVIRONMENT "${MARKCONV_WINE_ENVIRONMENT}")
+    set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED wine)
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT
+                 ${MARKCONV_WINE_ENVIRONMENT})
   endif()
 endfunction()
