@@ -24,7 +24,10 @@ class CName {
 
 int LastError() { return DosCodeFromWin32Error(GetLastError()); }
 
-HANDLE Handle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+// A FileHandle holds the HANDLE as an integer.
+HANDLE Handle(FileHandle file) {
+  return reinterpret_cast<HANDLE>(file);  // NOLINT(performance-no-int-to-ptr)
+}
 
 FileHandle ToFileHandle(HANDLE handle) {
   return reinterpret_cast<FileHandle>(handle);

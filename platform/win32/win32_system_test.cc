@@ -52,7 +52,9 @@ void RaiseConsoleEvent(DWORD event) {
   auto routine = reinterpret_cast<Routine>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernelbase.dll"), "CtrlRoutine")));
   if (routine == nullptr) ExitProcess(200);
-  routine(reinterpret_cast<void*>(static_cast<uintptr_t>(event)));
+  // The event goes in the routine's one pointer-sized parameter.
+  routine(reinterpret_cast<void*>(  // NOLINT(performance-no-int-to-ptr)
+      static_cast<uintptr_t>(event)));
   ExitProcess(201);
 }
 
