@@ -87,7 +87,8 @@ TEST(ForceExtensionTest, ADerivedNameIsNeverCut) {
   name = "d.v/" + Repeat('N', longest - 8);
   ASSERT_TRUE(ForceExtension(PathName(name), "401", &result));
   EXPECT_EQ(result.view(), name + ".401");
-  for (std::string too_long : {name + "N", name + "NNNN", "a.b/" + name}) {
+  for (const std::string& too_long :
+       {name + "N", name + "NNNN", "a.b/" + name}) {
     result = PathName("junk");
     EXPECT_FALSE(ForceExtension(PathName(too_long), "401", &result))
         << too_long.size();
