@@ -20,11 +20,11 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Opens an existing file with read access only; a directory is refused.
-  virtual int OpenForReading(const ShortString& name, FileHandle* file) = 0;
+  virtual int OpenForReading(const PathName& name, FileHandle* file) = 0;
 
   // Creates a file for writing, emptying an existing one. A file without any
   // write permission is refused with 5, as a read-only file is.
-  virtual int Create(const ShortString& name, FileHandle* file) = 0;
+  virtual int Create(const PathName& name, FileHandle* file) = 0;
 
   // Reads up to size bytes; *got is 0 only at the end of the file.
   virtual int Read(FileHandle file, char* buffer, size_t size, size_t* got) = 0;
@@ -38,10 +38,10 @@ class FileSystem {
 
   // Renames a file. A rename never replaces an existing file: when a file of
   // the new name exists, it fails with 5.
-  virtual int Rename(const ShortString& from, const ShortString& to) = 0;
+  virtual int Rename(const PathName& from, const PathName& to) = 0;
 
   // Whether both names exist and are one and the same file.
-  virtual bool IsSameFile(const ShortString& a, const ShortString& b) = 0;
+  virtual bool IsSameFile(const PathName& a, const PathName& b) = 0;
 };
 
 #endif  // MARKCONV_PLATFORM_FILE_SYSTEM_H_

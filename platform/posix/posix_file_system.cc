@@ -16,14 +16,14 @@ namespace {
 // A name as the C string the system calls take.
 class CName {
  public:
-  explicit CName(const ShortString& name) {
+  explicit CName(const PathName& name) {
     std::memcpy(text_, name.data(), static_cast<size_t>(name.length()));
     text_[name.length()] = '\0';
   }
   const char* get() const { return text_; }
 
  private:
-  char text_[ShortString::kMax + 1];
+  char text_[PathName::kMax + 1];
 };
 
 int LastError() { return DosCodeFromErrno(errno); }
@@ -75,7 +75,7 @@ int Transfer(Call call, size_t* moved) {
 
 }  // namespace
 
-int PosixFileSystem::OpenForReading(const ShortString& name, FileHandle* file) {
+int PosixFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   int fd = open(CName(name).get(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return LastError();
   struct stat status;
@@ -93,7 +93,7 @@ int PosixFileSystem::OpenForReading(const ShortString& name, FileHandle* file) {
   return kSuccess;
 }
 
-int PosixFileSystem::Create(const ShortString& name, FileHandle* file) {
+int PosixFileSystem::Create(const PathName& name, FileHandle* file) {
   CName path(name);
   // A new file is made exclusively, so that its own permissions (from the
   // umask) are never mistaken for a read-only mark. Should the file vanish
@@ -128,7 +128,7 @@ int PosixFileSystem::Close(FileHandle file) {
   return kSuccess;
 }
 
-int PosixFileSystem::Rename(const ShortString& from, const ShortString& to) {
+int PosixFileSystem::Rename(const PathName& from, const PathName& to) {
   CName old_name(from), new_name(to);
   if (renameat2(AT_FDCWD, old_name.get(), AT_FDCWD, new_name.get(),
                 RENAME_NOREPLACE) == 0) {
@@ -139,7 +139,7 @@ int PosixFileSystem::Rename(const ShortString& from, const ShortString& to) {
   return RenameByLink(old_name.get(), new_name.get());
 }
 
-bool PosixFileSystem::IsSameFile(const ShortString& a, const ShortString& b) {
+bool PosixFileSystem::IsSameFile(const PathName& a, const PathName& b) {
   // b is mostly a file that does not exist yet: then one look suffices.
   struct stat first, second;
   if (stat(CName(b).get(), &second) != 0) return false;

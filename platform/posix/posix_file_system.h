@@ -6,14 +6,14 @@
 // The file services on a POSIX system; handles are file descriptors.
 class PosixFileSystem : public FileSystem {
  public:
-  int OpenForReading(const ShortString& name, FileHandle* file) override;
-  int Create(const ShortString& name, FileHandle* file) override;
+  int OpenForReading(const PathName& name, FileHandle* file) override;
+  int Create(const PathName& name, FileHandle* file) override;
   int Read(FileHandle file, char* buffer, size_t size, size_t* got) override;
   int Write(FileHandle file, const char* data, size_t size,
             size_t* written) override;
   int Close(FileHandle file) override;
-  int Rename(const ShortString& from, const ShortString& to) override;
-  bool IsSameFile(const ShortString& a, const ShortString& b) override;
+  int Rename(const PathName& from, const PathName& to) override;
+  bool IsSameFile(const PathName& a, const PathName& b) override;
 };
 
 // A rename that never replaces, for file systems without RENAME_NOREPLACE:

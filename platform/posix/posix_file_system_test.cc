@@ -13,7 +13,7 @@
 
 namespace {
 
-ShortString Name(const std::string& path) { return ShortString(path); }
+PathName Name(const std::string& path) { return PathName(path); }
 
 TEST(PosixFileSystemTest, RenameNeverReplaces) {
   using RenameFunction =
@@ -97,6 +97,29 @@ TEST(PosixFileSystemTest, CreateEmptiesButRefusesReadOnlyFiles) {
 
   EXPECT_EQ(file_system.Create(Name(dir / "NODIR/X.LIS"), &file),
             kFileNotFound);
+}
+
+// dir / file, padded with "./" and "/" to the longest name a PathName holds.
+PathName LongestName(const ScratchDirectory& dir, const std::string& file) {
+  std::string name = dir.path() + "/";
+  while (name.size() + 2 + file.size() <= PathName::kMax) name += "./";
+  if (name.size() + file.size() < PathName::kMax) name += "/";
+  name += file;
+  return PathName(name);
+}
+
+TEST(PosixFileSystemTest, TakesNamesOfTheLongestLength) {
+  ScratchDirectory dir;
+  dir.Write("A.TXT", "a");
+  PathName from = LongestName(dir, "A.TXT"), to = LongestName(dir, "A.401");
+  ASSERT_EQ(from.length(), PathName::kMax);
+  ASSERT_EQ(to.length(), PathName::kMax);
+  PosixFileSystem file_system;
+  FileHandle file = kNoFile;
+  ASSERT_EQ(file_system.OpenForReading(from, &file), kSuccess);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_EQ(file_system.Rename(from, to), kSuccess);
+  EXPECT_EQ(dir.Read("A.401"), "a");
 }
 
 TEST(PosixFileSystemTest, SameFileMeansTheSameInode) {

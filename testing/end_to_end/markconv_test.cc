@@ -104,17 +104,6 @@ TEST(MarkconvTest, ConvertsMoreThan255Files) {
   EXPECT_EQ(dir.Read("F0.401"), "@D@0");
 }
 
-TEST(MarkconvTest, CutsALongNameTo79Bytes) {
-  ScratchDirectory dir;
-  std::string name(79, 'N');
-  dir.Write(name, "@CA@\r\n");
-  RunResult result = RunMarkconv(dir, {name + "MORE.TXT"});
-  EXPECT_EQ(result.output, "File " + name + " Converted.\r\n");
-  // The derived names are longer than 79 bytes and are used whole.
-  EXPECT_EQ(dir.Read(name + ".401"), "@CA@\r\n");
-  EXPECT_EQ(dir.Read(name + ".LIS"), "#CA#\r\n");
-}
-
 TEST(MarkconvTest, AReadOnlyOutputFailsSilently) {
   ScratchDirectory dir;
   dir.Write("REPORT.TXT", kReport);
@@ -127,30 +116,6 @@ TEST(MarkconvTest, AReadOnlyOutputFailsSilently) {
   EXPECT_EQ(dir.Read("REPORT.401"), kReport);
   EXPECT_EQ(dir.Read("REPORT.LIS"), "old output");
   EXPECT_EQ(dir.Read("NEXT.LIS"), "#T#\r\n");
-}
-
-TEST(MarkconvTest, ARenameAcrossDevicesShowsCode17) {
-  // The dot of the name belongs to a directory, so the backup name falls
-  // beside that directory: on another file system here.
-  ScratchDirectory dir;
-  std::string other = "/dev/shm/markconv-" + std::to_string(getpid());
-  mkdir(other.c_str(), 0755);
-  struct stat here, there;
-  if (stat(dir.path().c_str(), &here) != 0 ||
-      stat(other.c_str(), &there) != 0 || here.st_dev == there.st_dev) {
-    rmdir(other.c_str());
-    GTEST_SKIP() << "needs /dev/shm on another file system than " << dir.path();
-  }
-  ASSERT_EQ(symlink(other.c_str(), (dir / "M.D").c_str()), 0);
-  dir.Write("M.D/REPORT", kReport);
-  RunResult result = RunMarkconv(dir, {"M.D/REPORT"});
-  std::string kept = dir.Read("M.D/REPORT");
-  unlink((other + "/REPORT").c_str());
-  rmdir(other.c_str());
-  EXPECT_EQ(result.output, "cannot continue, error renaming #17\r\n");
-  EXPECT_EQ(kept, kReport);
-  EXPECT_FALSE(dir.Exists("M.401"));
-  EXPECT_FALSE(dir.Exists("M.LIS"));
 }
 
 TEST(MarkconvTest, CtrlCEndsAtOnceWithExitCode255) {

@@ -89,8 +89,7 @@ MemoryFileSystem::OpenFile* MemoryFileSystem::Find(FileHandle file) {
   return found == open_.end() ? nullptr : found->second.get();
 }
 
-int MemoryFileSystem::OpenForReading(const ShortString& name,
-                                     FileHandle* file) {
+int MemoryFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   std::string key(name.view());
   if (const Fault* fault = Strike(Operation::kOpen, key)) return fault->code;
   auto found = names_.find(key);
@@ -100,7 +99,7 @@ int MemoryFileSystem::OpenForReading(const ShortString& name,
   return kSuccess;
 }
 
-int MemoryFileSystem::Create(const ShortString& name, FileHandle* file) {
+int MemoryFileSystem::Create(const PathName& name, FileHandle* file) {
   std::string key(name.view());
   if (const Fault* fault = Strike(Operation::kCreate, key)) return fault->code;
   auto found = names_.find(key);
@@ -176,7 +175,7 @@ int MemoryFileSystem::Close(FileHandle file) {
   return kSuccess;
 }
 
-int MemoryFileSystem::Rename(const ShortString& from, const ShortString& to) {
+int MemoryFileSystem::Rename(const PathName& from, const PathName& to) {
   std::string old_name(from.view()), new_name(to.view());
   if (const Fault* fault = Strike(Operation::kRename, old_name)) {
     return fault->code;
@@ -189,7 +188,7 @@ int MemoryFileSystem::Rename(const ShortString& from, const ShortString& to) {
   return kSuccess;
 }
 
-bool MemoryFileSystem::IsSameFile(const ShortString& a, const ShortString& b) {
+bool MemoryFileSystem::IsSameFile(const PathName& a, const PathName& b) {
   auto first = names_.find(std::string(a.view()));
   auto second = names_.find(std::string(b.view()));
   return first != names_.end() && second != names_.end() &&

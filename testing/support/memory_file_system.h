@@ -53,14 +53,14 @@ class MemoryFileSystem : public FileSystem {
   // How many operations a fault has failed so far.
   int struck() const { return struck_; }
 
-  int OpenForReading(const ShortString& name, FileHandle* file) override;
-  int Create(const ShortString& name, FileHandle* file) override;
+  int OpenForReading(const PathName& name, FileHandle* file) override;
+  int Create(const PathName& name, FileHandle* file) override;
   int Read(FileHandle file, char* buffer, size_t size, size_t* got) override;
   int Write(FileHandle file, const char* data, size_t size,
             size_t* written) override;
   int Close(FileHandle file) override;
-  int Rename(const ShortString& from, const ShortString& to) override;
-  bool IsSameFile(const ShortString& a, const ShortString& b) override;
+  int Rename(const PathName& from, const PathName& to) override;
+  bool IsSameFile(const PathName& a, const PathName& b) override;
 
  private:
   struct Node;
