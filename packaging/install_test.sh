@@ -1,9 +1,12 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks what was installed:
 # the binary converts a file, and the manual page renders without a warning.
+# Usage: install_test.sh BUILD [EMULATOR...]; in a cross build the installed
+# binary runs behind the emulator command that follows the build directory.
 set -eu
 
 build=$1
+shift
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
@@ -12,7 +15,7 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 mkdir "$prefix/work"
 cd "$prefix/work"
 printf 'Total @TN@\r\n' > R.TXT
-"$prefix/bin/markconv" R.TXT > console
+"$@" "$prefix/bin/markconv" R.TXT > console
 printf 'File R.TXT Converted.\r\n' | cmp - console
 printf 'Total #TN#\r\n' | cmp - R.LIS
 printf 'Total @TN@\r\n' | cmp - R.401

@@ -180,8 +180,11 @@ TEST(MarkconvFaultsTest, CtrlCAtRandomMomentsKeepsTheOriginalWhole) {
                    std::chrono::steady_clock::now() - start)
                    .count();
   std::mt19937 random(255);
+  // Each round takes about half a whole run, several times as long under an
+  // emulator; fewer rounds there keep the suite's time in bounds.
+  const int rounds = kMarkconvEmulated ? 8 : 20;
   int interrupted = 0;
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     if (dir.Exists("IN.401"))
       rename((dir / "IN.401").c_str(), (dir / "IN.TXT").c_str());
     unlink((dir / "IN.LIS").c_str());

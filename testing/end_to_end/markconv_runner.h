@@ -1,17 +1,26 @@
 #ifndef MARKCONV_TESTING_END_TO_END_MARKCONV_RUNNER_H_
 #define MARKCONV_TESTING_END_TO_END_MARKCONV_RUNNER_H_
 
-// Runs the built markconv (MARKCONV_BINARY) for end-to-end tests.
+// Runs the built markconv for end-to-end tests.
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "testing/support/scratch_directory.h"
+
+// The command that starts markconv (MARKCONV_COMMAND, from the build): its
+// binary, behind the emulator that runs the target's programs in a cross
+// build.
+inline constexpr const char* kMarkconvCommand[] = {MARKCONV_COMMAND};
+// Whether markconv runs under an emulator, where a run takes several times as
+// long as natively.
+inline constexpr bool kMarkconvEmulated = std::size(kMarkconvCommand) > 1;
 
 // Everything that can be read from fd until its end; closes it.
 inline std::string ReadToEnd(int fd) {
@@ -39,7 +48,8 @@ class MarkconvProcess {
                   rlim_t file_size_limit = RLIM_INFINITY) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) return;
-    std::vector<const char*> argv = {MARKCONV_BINARY};
+    std::vector<const char*> argv(std::begin(kMarkconvCommand),
+                                  std::end(kMarkconvCommand));
     for (const std::string& name : names) argv.push_back(name.c_str());
     argv.push_back(nullptr);
     pid_ = fork();
