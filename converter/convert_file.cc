@@ -1,6 +1,7 @@
 #include "converter/convert_file.h"
 
 #include <charconv>
+#include <string_view>
 
 #include "converter/conversion_failure.h"
 #include "converter/line_reader.h"
@@ -21,6 +22,46 @@ void ShowRenameError(Console& console, int code) {
              ShortString(std::string_view(digits, result.ptr - digits))));
 }
 
+// Whether a and b are the same but for the case of ASCII letters.
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  auto fold = [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+// Whether something is under name, and what.
+bool Lookup(FileSystem& file_system, const ShortString& name,
+            FileIdentity* identity) {
+  return file_system.IdentifyName(name, identity) == kSuccess;
+}
+
+// Opens the output and empties it, unless it is the file being read or the
+// existing backup (when there is one), whatever name led there: then nothing
+// is emptied or written, and the result is 5. The output stays open for the
+// caller to close, also on failure.
+int OpenOutput(FileSystem& file_system, const ShortString& output_name,
+               FileHandle source, const FileIdentity* backup,
+               FileHandle* output) {
+  FileIdentity read;
+  int code = file_system.Identify(source, &read);
+  if (code != kSuccess) return code;
+  code = file_system.OpenForWriting(output_name, output);
+  if (code != kSuccess) return code;
+  FileIdentity written;
+  code = file_system.Identify(*output, &written);
+  if (code != kSuccess) return code;
+  if (SameFile(written, read) ||
+      (backup != nullptr && SameFile(written, *backup))) {
+    return kAccessDenied;
+  }
+  return file_system.Empty(*output);
+}
+
 // Reads every line of source, translates it and writes it to output.
 void TranslateLines(FileSystem& file_system, FileHandle source,
                     FileHandle output, ConversionFailure& failure) {
@@ -39,7 +80,6 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
     reader.ReadLine(&line);
     writer.WriteLine(TranslateLine(line));
   }
-  if (source != kNoFile) failure.Note(file_system.Close(source));
   writer.Flush();
 }
 
@@ -47,14 +87,26 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
 
 void ConvertFile(const PathName& name, FileSystem& file_system,
                  Console& console) {
+  // Only a regular file that can be read is converted; anything else is
+  // passed over in silence.
   FileHandle probe = kNoFile;
   if (file_system.OpenForReading(name, &probe) != kSuccess) return;
+  FileIdentity named;
+  int identified = file_system.Identify(probe, &named);
   file_system.Close(probe);
+  if (identified != kSuccess) return;
 
-  // The output must never be created over the file to convert, whatever
-  // name it goes by (a hard link, or case folded by the file system).
+  // Refused while nothing is touched yet: an output name that leads to
+  // anything but a regular file, to the file to convert or to an existing
+  // backup. What guards the bytes is the check of the open output below; this
+  // one tells the user before anything has changed.
   ShortString output_name = ForceExtension(name, "LIS");
-  if (file_system.IsSameFile(name, output_name)) {
+  ShortString backup_name = ForceExtension(name, "401");
+  FileIdentity output_identity, backup;
+  if (Lookup(file_system, output_name, &output_identity) &&
+      (!output_identity.regular || SameFile(output_identity, named) ||
+       (Lookup(file_system, backup_name, &backup) &&
+        SameFile(output_identity, backup)))) {
     ShowRenameError(console, kAccessDenied);
     return;
   }
@@ -62,20 +114,42 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   // A rename never replaces an existing file: with code 5 the backup name is
   // taken already, the named file stays where it is, and that named file is
   // what gets converted.
-  ShortString backup_name = ForceExtension(name, "401");
   int renamed = file_system.Rename(name, backup_name);
   if (renamed != kSuccess && renamed != kAccessDenied) {
     ShowRenameError(console, renamed);
     return;
   }
-  ShortString source_name = renamed == kSuccess ? backup_name : name;
+  bool in_place = renamed == kAccessDenied;
 
   ConversionFailure failure;
+  const FileIdentity* existing_backup = nullptr;
+  if (in_place) {
+    // A file system that folds case may number each spelling of a name on
+    // its own: an output name that differs from the named file's only in case
+    // is taken for the named file.
+    if (EqualIgnoringCase(name.view(), output_name.view())) {
+      failure.Note(kAccessDenied);
+    }
+    // The backup that refused the rename is left untouched.
+    int code = file_system.IdentifyName(backup_name, &backup);
+    if (code == kSuccess) {
+      existing_backup = &backup;
+    } else if (code != kFileNotFound && code != kPathNotFound) {
+      failure.Note(code);
+    }
+  }
   FileHandle source = kNoFile;
-  failure.Note(file_system.OpenForReading(source_name, &source));
+  if (!failure.failed()) {
+    failure.Note(
+        file_system.OpenForReading(in_place ? name : backup_name, &source));
+  }
   FileHandle output = kNoFile;
-  failure.Note(file_system.Create(output_name, &output));
-  TranslateLines(file_system, source, output, failure);
+  if (!failure.failed()) {
+    failure.Note(
+        OpenOutput(file_system, output_name, source, existing_backup, &output));
+  }
+  if (!failure.failed()) TranslateLines(file_system, source, output, failure);
+  if (source != kNoFile) failure.Note(file_system.Close(source));
   if (output != kNoFile) failure.Note(file_system.Close(output));
 
   if (!failure.failed()) {

@@ -7,18 +7,26 @@
 class PosixFileSystem : public FileSystem {
  public:
   int OpenForReading(const ShortString& name, FileHandle* file) override;
-  int Create(const ShortString& name, FileHandle* file) override;
+  int OpenForWriting(const ShortString& name, FileHandle* file) override;
+  int Empty(FileHandle file) override;
   int Read(FileHandle file, char* buffer, size_t size, size_t* got) override;
   int Write(FileHandle file, const char* data, size_t size,
             size_t* written) override;
   int Close(FileHandle file) override;
   int Rename(const ShortString& from, const ShortString& to) override;
-  bool IsSameFile(const ShortString& a, const ShortString& b) override;
+  int Identify(FileHandle file, FileIdentity* identity) override;
+  int IdentifyName(const ShortString& name, FileIdentity* identity) override;
 };
 
-// A rename that never replaces, for file systems without RENAME_NOREPLACE:
-// the new name is linked first, which fails when it exists, and only then
-// is the old name removed.
+// The ways to rename without replacing where RENAME_NOREPLACE is missing,
+// in the order they are tried; each returns a DOS error number.
+
+// Links the new name first, which fails when it exists, and only then
+// removes the old name. 1 when the file system has no hard links.
 int RenameByLink(const char* from, const char* to);
+
+// Looks whether the new name exists, and renames only when it does not. Not
+// atomic: the last resort.
+int RenameUnlessTaken(const char* from, const char* to);
 
 #endif  // MARKCONV_PLATFORM_POSIX_POSIX_FILE_SYSTEM_H_
