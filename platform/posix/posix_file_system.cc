@@ -42,38 +42,24 @@ int OpenError() {
   return errno == ENXIO || errno == ENODEV ? kAccessDenied : LastError();
 }
 
-// Opens name with the flags and keeps the descriptor only for a regular file
-// that passes the check. O_NONBLOCK makes opening a FIFO or a device return
-// at once instead of waiting for the other end; on a regular file it changes
-// nothing.
-template <typename Check>
-int OpenRegular(const char* name, int flags, Check check, FileHandle* file) {
-  int fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return OpenError();
-  struct stat status;
+// Opens name with the flags and keeps the descriptor only for a regular file,
+// and for writing only one with some write permission: root may write to any
+// file, so the missing permission is checked here, as the read-only mark of
+// the file. O_NONBLOCK makes opening a FIFO or a device return at once instead
+// of waiting for the other end; on a regular file it changes nothing.
+int OpenRegular(const char* name, int flags, int* fd, struct stat* status) {
+  *fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (*fd < 0) return OpenError();
   int code = kSuccess;
-  if (fstat(fd, &status) != 0) {
+  if (fstat(*fd, status) != 0) {
     code = LastError();
-  } else if (!S_ISREG(status.st_mode)) {
+  } else if (!S_ISREG(status->st_mode) || ((flags & O_ACCMODE) != O_RDONLY &&
+                                           HasNoWritePermission(*status))) {
     code = kAccessDenied;
-  } else {
-    code = check(status);
   }
-  if (code != kSuccess) {
-    close(fd);
-    return code;
-  }
-  *file = fd;
-  return kSuccess;
+  if (code != kSuccess) close(*fd);
+  return code;
 }
-
-// Root may write to any file, so the missing write permission is checked
-// here: it is the read-only mark of the file.
-int RefuseReadOnly(const struct stat& status) {
-  return HasNoWritePermission(status) ? kAccessDenied : kSuccess;
-}
-
-int AcceptAny(const struct stat&) { return kSuccess; }
 
 FileIdentity IdentityOf(const struct stat& status) {
   FileIdentity identity;
@@ -102,7 +88,13 @@ int Transfer(Call call, size_t* moved) {
 }  // namespace
 
 int PosixFileSystem::OpenForReading(const ShortString& name, FileHandle* file) {
-  return OpenRegular(CName(name).get(), O_RDONLY, AcceptAny, file);
+  int fd;
+  struct stat status;
+  int code = OpenRegular(CName(name).get(), O_RDONLY, &fd, &status);
+  if (code != kSuccess) return code;
+  Remember(fd, Opened(status));
+  *file = fd;
+  return kSuccess;
 }
 
 int PosixFileSystem::OpenForWriting(const ShortString& name, FileHandle* file) {
@@ -113,18 +105,28 @@ int PosixFileSystem::OpenForWriting(const ShortString& name, FileHandle* file) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = open(path.get(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      Remember(fd, Made());
       *file = fd;
       return kSuccess;
     }
     if (errno != EEXIST) return LastError();
-    int code = OpenRegular(path.get(), O_WRONLY, RefuseReadOnly, file);
+    struct stat status;
+    int code = OpenRegular(path.get(), O_WRONLY, &fd, &status);
+    if (code == kSuccess) {
+      Remember(fd, Opened(status));
+      *file = fd;
+    }
     if (code != kFileNotFound) return code;
   }
   return kFileNotFound;
 }
 
 int PosixFileSystem::Empty(FileHandle file) {
-  return ftruncate(Descriptor(file), 0) == 0 ? kSuccess : LastError();
+  Known* known = Find(Descriptor(file));
+  if (known != nullptr && known->empty) return kSuccess;
+  if (ftruncate(Descriptor(file), 0) != 0) return LastError();
+  if (known != nullptr) known->empty = true;
+  return kSuccess;
 }
 
 int PosixFileSystem::Read(FileHandle file, char* buffer, size_t size,
@@ -134,10 +136,12 @@ int PosixFileSystem::Read(FileHandle file, char* buffer, size_t size,
 
 int PosixFileSystem::Write(FileHandle file, const char* data, size_t size,
                            size_t* written) {
+  if (Known* known = Find(Descriptor(file))) known->empty = false;
   return Transfer([&] { return write(Descriptor(file), data, size); }, written);
 }
 
 int PosixFileSystem::Close(FileHandle file) {
+  Remember(Descriptor(file), Known());
   // The descriptor is released even when close reports an error; EINTR
   // leaves nothing to retry on Linux.
   if (close(Descriptor(file)) != 0 && errno != EINTR) return LastError();
@@ -158,10 +162,40 @@ int PosixFileSystem::Rename(const ShortString& from, const ShortString& to) {
 }
 
 int PosixFileSystem::Identify(FileHandle file, FileIdentity* identity) {
+  Known* known = Find(Descriptor(file));
+  if (known != nullptr && known->identified) {
+    *identity = known->identity;
+    return kSuccess;
+  }
   struct stat status;
   if (fstat(Descriptor(file), &status) != 0) return LastError();
   *identity = IdentityOf(status);
+  if (known != nullptr) {
+    known->identified = true;
+    known->identity = *identity;
+  }
   return kSuccess;
+}
+
+PosixFileSystem::Known PosixFileSystem::Opened(const struct stat& status) {
+  Known known;
+  known.identified = true;
+  known.identity = IdentityOf(status);
+  return known;
+}
+
+PosixFileSystem::Known PosixFileSystem::Made() {
+  Known known;
+  known.empty = true;
+  return known;
+}
+
+PosixFileSystem::Known* PosixFileSystem::Find(int fd) {
+  return fd >= 0 && fd < kKnown ? &known_[fd] : nullptr;
+}
+
+void PosixFileSystem::Remember(int fd, const Known& known) {
+  if (Known* slot = Find(fd)) *slot = known;
 }
 
 int PosixFileSystem::IdentifyName(const ShortString& name,

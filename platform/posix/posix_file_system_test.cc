@@ -166,6 +166,15 @@ TEST(PosixFileSystemTest, OpenForWritingKeepsTheBytesUntilEmptied) {
   EXPECT_EQ(file_system.Close(file), kSuccess);
   EXPECT_EQ(dir.Read("OLD.LIS"), "new");
 
+  // A file made here and written to is emptied too.
+  ASSERT_EQ(file_system.OpenForWriting(Name(dir / "MADE.LIS"), &file),
+            kSuccess);
+  EXPECT_EQ(file_system.Write(file, "abc", 3, &written), kSuccess);
+  EXPECT_EQ(file_system.Empty(file), kSuccess);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_TRUE(dir.Exists("MADE.LIS"));
+  EXPECT_EQ(dir.Read("MADE.LIS"), "");
+
   // A file made under a umask that leaves it no write bits is still ours.
   mode_t old_mask = umask(0222);
   int created = file_system.OpenForWriting(Name(dir / "NEW.LIS"), &file);
@@ -198,6 +207,19 @@ TEST_F(FileKindsTest, IdentifiesFilesWhateverNameLeadsThere) {
   EXPECT_EQ(file_system_.Identify(file, &other), kSuccess);
   EXPECT_TRUE(SameFile(a, other));
   EXPECT_TRUE(other.regular);
+  file_system_.Close(file);
+
+  // A file made for writing, and the next file that gets its descriptor.
+  ASSERT_EQ(file_system_.OpenForWriting(Name(dir_ / "NEW"), &file), kSuccess);
+  FileIdentity made, named;
+  EXPECT_EQ(file_system_.Identify(file, &made), kSuccess);
+  ASSERT_EQ(file_system_.IdentifyName(Name(dir_ / "NEW"), &named), kSuccess);
+  EXPECT_TRUE(SameFile(made, named));
+  file_system_.Close(file);
+  ASSERT_EQ(file_system_.OpenForReading(Name(dir_ / "B.TXT"), &file), kSuccess);
+  ASSERT_EQ(file_system_.Identify(file, &made), kSuccess);
+  ASSERT_EQ(file_system_.IdentifyName(Name(dir_ / "B.TXT"), &named), kSuccess);
+  EXPECT_TRUE(SameFile(made, named));
   file_system_.Close(file);
 
   for (const std::string& name : Others()) {
