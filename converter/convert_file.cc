@@ -40,6 +40,20 @@ bool Lookup(FileSystem& file_system, const ShortString& name,
   return file_system.IdentifyName(name, identity) == kSuccess;
 }
 
+// Whether, before the rename, the output name leads to anything but a regular
+// file, to the named file or to an existing backup: then the conversion is
+// refused while nothing is touched yet. What guards the bytes is the check of
+// the open output (OpenOutput); this one tells the user before anything has
+// changed.
+bool LeadsAstray(FileSystem& file_system, const ShortString& output_name,
+                 const FileIdentity& named, const ShortString& backup_name) {
+  FileIdentity output, backup;
+  if (!Lookup(file_system, output_name, &output)) return false;
+  return !output.regular || SameFile(output, named) ||
+         (Lookup(file_system, backup_name, &backup) &&
+          SameFile(output, backup));
+}
+
 // Opens the output and empties it, unless it is the file being read or the
 // existing backup (when there is one), whatever name led there: then nothing
 // is emptied or written, and the result is 5. The output stays open for the
@@ -96,17 +110,9 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   file_system.Close(probe);
   if (identified != kSuccess) return;
 
-  // Refused while nothing is touched yet: an output name that leads to
-  // anything but a regular file, to the file to convert or to an existing
-  // backup. What guards the bytes is the check of the open output below; this
-  // one tells the user before anything has changed.
   ShortString output_name = ForceExtension(name, "LIS");
   ShortString backup_name = ForceExtension(name, "401");
-  FileIdentity output_identity, backup;
-  if (Lookup(file_system, output_name, &output_identity) &&
-      (!output_identity.regular || SameFile(output_identity, named) ||
-       (Lookup(file_system, backup_name, &backup) &&
-        SameFile(output_identity, backup)))) {
+  if (LeadsAstray(file_system, output_name, named, backup_name)) {
     ShowRenameError(console, kAccessDenied);
     return;
   }
@@ -122,6 +128,7 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   bool in_place = renamed == kAccessDenied;
 
   ConversionFailure failure;
+  FileIdentity backup;
   const FileIdentity* existing_backup = nullptr;
   if (in_place) {
     // A file system that folds case may number each spelling of a name on

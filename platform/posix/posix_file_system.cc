@@ -48,6 +48,7 @@ int OpenError() {
 // the file. O_NONBLOCK makes opening a FIFO or a device return at once instead
 // of waiting for the other end; on a regular file it changes nothing.
 int OpenRegular(const char* name, int flags, int* fd, struct stat* status) {
+  *status = {};
   *fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (*fd < 0) return OpenError();
   int code = kSuccess;

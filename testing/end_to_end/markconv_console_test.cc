@@ -47,6 +47,7 @@ TEST(MarkconvConsoleTest, AnInterruptedRunsLogListsEveryFileItConverted) {
   const std::string converted = ConvertTextByModel(text);
   ScratchDirectory dir;
   std::vector<std::string> names;
+  names.reserve(300);
   for (int i = 0; i < 300; ++i) {
     names.push_back("F" + std::to_string(100 + i) + ".TXT");
   }
@@ -115,6 +116,7 @@ TEST(MarkconvConsoleTest, LinesOfRunsSharingAPipeAreNeverTorn) {
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
   std::vector<std::unique_ptr<MarkconvProcess>> processes;
+  processes.reserve(kRuns);
   for (int run = 0; run < kRuns; ++run) {
     processes.push_back(std::make_unique<MarkconvProcess>(
         dirs[run]->path(), names[run], RunOptions{.output_fd = pipe_ends[1]}));

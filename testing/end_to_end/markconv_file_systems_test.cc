@@ -14,7 +14,10 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -120,6 +123,33 @@ std::vector<Case> Cases() {
   };
 }
 
+std::string Path(const std::string& directory, const std::string& name) {
+  return directory + "/" + name;
+}
+
+// Sets the case up in a fresh directory called place, runs it; what went
+// wrong, or "".
+std::string RunCase(const Case& c, const std::string& place) {
+  mkdir(place.c_str(), 0755);
+  for (const auto& [name, contents] : c.files)
+    Write(Path(place, name), contents);
+  RunResult result = MarkconvProcess(place, {c.argument}).Finish();
+  std::ostringstream problems;
+  const std::string at = std::string(" where ") + c.what + "; ";
+  if (result.exit_code != 0) problems << "exit code" << at;
+  if (result.output != c.output) {
+    problems << "console shows '" << result.output << "'" << at;
+  }
+  for (const auto& [name, contents] : c.after) {
+    std::string found = Read(Path(place, name));
+    if (found != contents) problems << name << " holds '" << found << "'" << at;
+  }
+  for (const std::string& name : c.gone) {
+    if (Exists(Path(place, name))) problems << name << " stays" << at;
+  }
+  return problems.str();
+}
+
 TEST(MarkconvFileSystemsTest, OnExfatThroughFuseABackupIsMadeAndNothingLost) {
   ScratchDirectory dir;
   bool skipped = false;
@@ -147,26 +177,7 @@ TEST(MarkconvFileSystemsTest, OnExfatThroughFuseABackupIsMadeAndNothingLost) {
         } else {
           int number = 0;
           for (const Case& c : Cases()) {
-            std::string place = disk + "/" + std::to_string(number++);
-            mkdir(place.c_str(), 0755);
-            for (const auto& [name, contents] : c.files) {
-              Write(place + "/" + name, contents);
-            }
-            RunResult result = MarkconvProcess(place, {c.argument}).Finish();
-            std::string at = std::string(" where ") + c.what + "; ";
-            if (result.exit_code != 0) problems += "exit code" + at;
-            if (result.output != c.output) {
-              problems += "console shows '" + result.output + "'" + at;
-            }
-            for (const auto& [name, contents] : c.after) {
-              if (Read(place + "/" + name) != contents) {
-                problems +=
-                    name + " holds '" + Read(place + "/" + name) + "'" + at;
-              }
-            }
-            for (const std::string& name : c.gone) {
-              if (Exists(place + "/" + name)) problems += name + " stays" + at;
-            }
+            problems += RunCase(c, Path(disk, std::to_string(number++)));
           }
         }
         umount(disk.c_str());
@@ -175,7 +186,9 @@ TEST(MarkconvFileSystemsTest, OnExfatThroughFuseABackupIsMadeAndNothingLost) {
       },
       &skipped);
   if (skipped) GTEST_SKIP() << "needs root and mount namespaces";
-  if (report.starts_with(kSkip)) GTEST_SKIP() << report.substr(6);
+  if (report.starts_with(kSkip)) {
+    GTEST_SKIP() << report.substr(std::string_view(kSkip).size());
+  }
   EXPECT_EQ(report, "");
 }
 

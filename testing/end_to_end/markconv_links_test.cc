@@ -32,52 +32,55 @@ bool HardLink(const ScratchDirectory& dir, const char* existing,
   return link((dir / existing).c_str(), (dir / name).c_str()) == 0;
 }
 
+enum class Backup { kNone, kOlder };
+// Refused before the rename, with the line and nothing touched; or renamed,
+// and then the conversion fails silently.
+enum class Outcome { kRefused, kRenamedThenFails };
+
 struct LinkCase {
   const char* what;
-  bool old_backup;
-  // Makes the links beside R.TXT (and R.401, with an old backup).
+  // Makes the links beside R.TXT (and R.401, with an older backup).
   bool (*set_up)(const ScratchDirectory&);
-  // Refused before the rename, with the line and nothing touched; otherwise
-  // renamed, and the conversion fails silently.
-  bool refused_before_rename;
+  Backup backup;
+  Outcome outcome;
 };
 
 const LinkCase kLinkCases[] = {
-    {"a symbolic link to the backup name, which does not exist yet", false,
+    {"a symbolic link to the backup name, which does not exist yet",
      [](const ScratchDirectory& dir) { return Symlink(dir, "R.401", "R.LIS"); },
-     false},
-    {"a chain of symbolic links to the backup name", false,
+     Backup::kNone, Outcome::kRenamedThenFails},
+    {"a chain of symbolic links to the backup name",
      [](const ScratchDirectory& dir) {
        return Symlink(dir, "L1", "R.LIS") && Symlink(dir, "L2", "L1") &&
               Symlink(dir, "R.401", "L2");
      },
-     false},
-    {"a symbolic link to the backup name through a directory link", false,
+     Backup::kNone, Outcome::kRenamedThenFails},
+    {"a symbolic link to the backup name through a directory link",
      [](const ScratchDirectory& dir) {
        return Symlink(dir, ".", "HERE") && Symlink(dir, "HERE/R.401", "R.LIS");
      },
-     false},
-    {"a symbolic link to the named file", false,
+     Backup::kNone, Outcome::kRenamedThenFails},
+    {"a symbolic link to the named file",
      [](const ScratchDirectory& dir) { return Symlink(dir, "R.TXT", "R.LIS"); },
-     true},
-    {"a hard link to the named file", false,
+     Backup::kNone, Outcome::kRefused},
+    {"a hard link to the named file",
      [](const ScratchDirectory& dir) {
        return HardLink(dir, "R.TXT", "R.LIS");
      },
-     true},
-    {"a symbolic link to an older backup", true,
+     Backup::kNone, Outcome::kRefused},
+    {"a symbolic link to an older backup",
      [](const ScratchDirectory& dir) { return Symlink(dir, "R.401", "R.LIS"); },
-     true},
-    {"a chain of symbolic links to an older backup", true,
+     Backup::kOlder, Outcome::kRefused},
+    {"a chain of symbolic links to an older backup",
      [](const ScratchDirectory& dir) {
        return Symlink(dir, "L1", "R.LIS") && Symlink(dir, "R.401", "L1");
      },
-     true},
-    {"a hard link to an older backup", true,
+     Backup::kOlder, Outcome::kRefused},
+    {"a hard link to an older backup",
      [](const ScratchDirectory& dir) {
        return HardLink(dir, "R.401", "R.LIS");
      },
-     true},
+     Backup::kOlder, Outcome::kRefused},
 };
 
 // Every case, in a fresh directory under parent; what went wrong, or "".
@@ -86,7 +89,9 @@ std::string RunLinkCases(const std::string& parent) {
   for (const LinkCase& c : kLinkCases) {
     ScratchDirectory dir(parent);
     dir.Write("R.TXT", kText);
-    if (c.old_backup) dir.Write("R.401", kOldBackup);
+    bool old_backup = c.backup == Backup::kOlder;
+    bool refused = c.outcome == Outcome::kRefused;
+    if (old_backup) dir.Write("R.401", kOldBackup);
     if (!c.set_up(dir)) {
       problems += std::string("cannot set up ") + c.what + "; ";
       continue;
@@ -94,16 +99,16 @@ std::string RunLinkCases(const std::string& parent) {
     RunResult result = RunMarkconv(dir, {"R.TXT"});
     std::string at = std::string(" with ") + c.what + "; ";
     if (result.exit_code != 0) problems += "exit code" + at;
-    if (result.output != (c.refused_before_rename ? kRefused : "")) {
+    if (result.output != (refused ? kRefused : "")) {
       problems += "console shows '" + result.output + "'" + at;
     }
-    if (c.refused_before_rename || c.old_backup) {
+    if (refused || old_backup) {
       if (dir.Read("R.TXT") != kText) problems += "R.TXT changed" + at;
     } else {
       if (dir.Exists("R.TXT")) problems += "R.TXT not renamed" + at;
       if (dir.Read("R.401") != kText) problems += "R.401 is not R.TXT" + at;
     }
-    if (c.old_backup && dir.Read("R.401") != kOldBackup) {
+    if (old_backup && dir.Read("R.401") != kOldBackup) {
       problems += "the older backup changed" + at;
     }
   }
