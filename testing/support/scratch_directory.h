@@ -11,10 +11,12 @@
 // A fresh directory for a test, removed with all it holds at the end.
 class ScratchDirectory {
  public:
-  ScratchDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "markconv-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+  // In the system's directory for temporary files, or in parent.
+  explicit ScratchDirectory(const std::filesystem::path& parent =
+                                std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / "markconv-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    if (made != nullptr) path_ = made;
   }
   ~ScratchDirectory() {
     std::error_code ignored;
