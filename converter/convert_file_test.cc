@@ -100,15 +100,24 @@ TEST_F(ConvertFileTest, EmptyFilesGiveAnEmptyOutput) {
 
 TEST_F(ConvertFileTest, PassesOverWhatCannotBeOpened) {
   file_system_.AddDirectory("DIR.TXT");
+  file_system_.AddSpecial("FIFO.TXT", MemoryFileSystem::Kind::kFifo);
+  file_system_.AddSpecial("NULL.TXT", MemoryFileSystem::Kind::kDevice);
+  file_system_.AddSymbolicLink("FIFO.TXT", "TOFIFO.TXT");
   file_system_.AddFile("LOCKED.TXT", "x");
   file_system_.Inject({.operation = Operation::kOpen,
                        .name = "LOCKED.TXT",
                        .code = kAccessDenied});
-  Convert("MISSING.TXT");
-  Convert("DIR.TXT");
-  Convert("LOCKED.TXT");
+  file_system_.AddFile("UNKNOWN.TXT", "x");
+  file_system_.Inject({.operation = Operation::kIdentify,
+                       .name = "UNKNOWN.TXT",
+                       .code = kGeneralFailure});
+  const Lines names = file_system_.Names();
+  for (const char* name : {"MISSING.TXT", "DIR.TXT", "FIFO.TXT", "NULL.TXT",
+                           "TOFIFO.TXT", "LOCKED.TXT", "UNKNOWN.TXT"}) {
+    Convert(name);
+  }
   EXPECT_TRUE(console_.lines.empty());
-  EXPECT_EQ(file_system_.Names(), (Lines{"DIR.TXT", "LOCKED.TXT"}));
+  EXPECT_EQ(file_system_.Names(), names);
 }
 
 TEST_F(ConvertFileTest, ClosingTheFirstLookDecidesNothing) {
@@ -169,6 +178,180 @@ TEST_F(ConvertFileTest, NeverCreatesTheOutputOverTheFileItConverts) {
   EXPECT_EQ(file_system_.Contents("Y.TXT"), "linked @UN@\r\n");
 }
 
+// What the output name leads to, set up beside R.TXT, and what happens.
+struct OutputCase {
+  const char* what;
+  void (*set_up)(MemoryFileSystem&);
+  // Refused before the rename, with the line and nothing touched; otherwise
+  // the rename is made and the conversion fails silently.
+  bool refused_before_rename;
+};
+
+const char kText[] = "Dear @AN@\r\n";
+const char kOldBackup[] = "old backup\r\n";
+
+void AddOldBackup(MemoryFileSystem& file_system) {
+  file_system.AddFile("R.401", kOldBackup);
+}
+
+const OutputCase kOutputCases[] = {
+    {"a symbolic link to the backup name, before there is a backup",
+     [](MemoryFileSystem& fs) { fs.AddSymbolicLink("R.401", "R.LIS"); }, false},
+    {"a chain of links to the backup name, before there is a backup",
+     [](MemoryFileSystem& fs) {
+       fs.AddSymbolicLink("L2", "R.LIS");
+       fs.AddSymbolicLink("L1", "L2");
+       fs.AddSymbolicLink("R.401", "L1");
+     },
+     false},
+    {"a symbolic link to the named file",
+     [](MemoryFileSystem& fs) { fs.AddSymbolicLink("R.TXT", "R.LIS"); }, true},
+    {"a symbolic link to an older backup",
+     [](MemoryFileSystem& fs) {
+       AddOldBackup(fs);
+       fs.AddSymbolicLink("R.401", "R.LIS");
+     },
+     true},
+    {"a chain of links to an older backup",
+     [](MemoryFileSystem& fs) {
+       AddOldBackup(fs);
+       fs.AddSymbolicLink("L1", "R.LIS");
+       fs.AddSymbolicLink("R.401", "L1");
+     },
+     true},
+    {"a hard link to an older backup",
+     [](MemoryFileSystem& fs) {
+       AddOldBackup(fs);
+       fs.AddLink("R.401", "R.LIS");
+     },
+     true},
+    {"a directory", [](MemoryFileSystem& fs) { fs.AddDirectory("R.LIS"); },
+     true},
+    {"a FIFO",
+     [](MemoryFileSystem& fs) {
+       fs.AddSpecial("R.LIS", MemoryFileSystem::Kind::kFifo);
+     },
+     true},
+    {"a symbolic link to a device",
+     [](MemoryFileSystem& fs) {
+       fs.AddSpecial("NULL", MemoryFileSystem::Kind::kDevice);
+       fs.AddSymbolicLink("NULL", "R.LIS");
+     },
+     true},
+};
+
+TEST_F(ConvertFileTest, NeverWritesIntoTheFileReadNorAnExistingBackup) {
+  for (const OutputCase& c : kOutputCases) {
+    MemoryFileSystem file_system;
+    RecordingConsole console;
+    file_system.AddFile("R.TXT", kText);
+    c.set_up(file_system);
+    const bool old_backup = file_system.Exists("R.401") &&
+                            file_system.Contents("R.401") == kOldBackup;
+    ConvertFile("R.TXT", file_system, console);
+    EXPECT_EQ(file_system.open_files(), 0) << c.what;
+    if (c.refused_before_rename) {
+      EXPECT_EQ(console.lines, Lines{"cannot continue, error renaming #5"})
+          << c.what;
+      EXPECT_EQ(file_system.Contents("R.TXT"), kText) << c.what;
+    } else {
+      EXPECT_EQ(console.lines, Lines{}) << c.what;
+      EXPECT_FALSE(file_system.Exists("R.TXT")) << c.what;
+      EXPECT_EQ(file_system.Contents("R.401"), kText) << c.what;
+    }
+    if (old_backup) {
+      EXPECT_EQ(file_system.Contents("R.401"), kOldBackup) << c.what;
+    }
+  }
+}
+
+TEST_F(ConvertFileTest, TheOpenOutputIsCheckedWhenTheNameCouldNotBe) {
+  // The look at the output name before the rename fails, so only the check
+  // of the open output stands between it and the file it leads to.
+  struct Case {
+    const char* what;
+    void (*set_up)(MemoryFileSystem&);
+    const char* kept;  // the name whose bytes must stay
+    const char* text;
+  } cases[] = {
+      {"a hard link to the named file",
+       [](MemoryFileSystem& fs) {
+         AddOldBackup(fs);
+         fs.AddLink("R.TXT", "R.LIS");
+       },
+       "R.TXT", kText},
+      {"a hard link to an older backup",
+       [](MemoryFileSystem& fs) {
+         AddOldBackup(fs);
+         fs.AddLink("R.401", "R.LIS");
+       },
+       "R.401", kOldBackup},
+      {"a hard link to the named file, without a backup",
+       [](MemoryFileSystem& fs) { fs.AddLink("R.TXT", "R.LIS"); }, "R.401",
+       kText},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem file_system;
+    RecordingConsole console;
+    file_system.AddFile("R.TXT", kText);
+    c.set_up(file_system);
+    file_system.Inject({.operation = Operation::kIdentifyName,
+                        .name = "R.LIS",
+                        .code = kGeneralFailure});
+    ConvertFile("R.TXT", file_system, console);
+    EXPECT_EQ(console.lines, Lines{}) << c.what;
+    EXPECT_EQ(file_system.Contents(c.kept), c.text) << c.what;
+    EXPECT_EQ(file_system.open_files(), 0) << c.what;
+  }
+}
+
+TEST_F(ConvertFileTest, WhereCaseIsFoldedEverySpellingIsTheSameFile) {
+  // Each spelling has an identity of its own here, as on exFAT through FUSE.
+  file_system_.FoldCase();
+  // With the backup name taken, x.lis itself would be read, and x.LIS is it.
+  file_system_.AddFile("x.401", kOldBackup);
+  file_system_.AddFile("x.lis", kText);
+  // Without a backup, y.lis is renamed first: y.LIS is then a new file.
+  file_system_.AddFile("y.lis", "y @UN@");
+  // The earlier output of R.TXT, spelled otherwise, is its output still; a
+  // backup spelled otherwise refuses the rename.
+  file_system_.AddFile("R.TXT", kText);
+  file_system_.AddFile("r.lis", "old output");
+  file_system_.AddFile("S.TXT", "s @UN@");
+  file_system_.AddFile("s.401", kOldBackup);
+  Convert("x.lis");
+  Convert("y.lis");
+  Convert("R.TXT");
+  Convert("S.TXT");
+  EXPECT_EQ(console_.lines,
+            (Lines{"File y.lis Converted.", "File R.TXT Converted.",
+                   "File S.TXT Converted."}));
+  EXPECT_EQ(file_system_.Contents("x.lis"), kText);
+  EXPECT_EQ(file_system_.Contents("x.401"), kOldBackup);
+  EXPECT_EQ(file_system_.Contents("y.401"), "y @UN@");
+  EXPECT_EQ(file_system_.Contents("y.LIS"), "y #UN#\r\n");
+  EXPECT_EQ(file_system_.Contents("r.lis"), "Dear #AN#\r\n");
+  EXPECT_EQ(file_system_.Contents("R.401"), kText);
+  EXPECT_EQ(file_system_.Contents("S.TXT"), "s @UN@");
+  EXPECT_EQ(file_system_.Contents("s.401"), kOldBackup);
+  EXPECT_EQ(file_system_.Contents("S.LIS"), "s #UN#\r\n");
+}
+
+TEST_F(ConvertFileTest, ABackupThatCannotBeLookedAtFailsTheConversion) {
+  // The rename is refused and the backup is there, but whether the output
+  // leads to it cannot be told: nothing is written.
+  file_system_.AddFile("R.401", kOldBackup);
+  file_system_.AddFile("R.TXT", kText);
+  file_system_.Inject({.operation = Operation::kIdentifyName,
+                       .name = "R.401",
+                       .code = kGeneralFailure});
+  Convert("R.TXT");
+  EXPECT_TRUE(console_.lines.empty());
+  EXPECT_FALSE(file_system_.Exists("R.LIS"));
+  EXPECT_EQ(file_system_.Contents("R.401"), kOldBackup);
+  EXPECT_EQ(file_system_.Contents("R.TXT"), kText);
+}
+
 TEST_F(ConvertFileTest, AReadOnlyOutputFailsTheConversionSilently) {
   file_system_.AddFile("REPORT.TXT", kReport);
   file_system_.AddFile("REPORT.LIS", "old output", /*read_only=*/true);
@@ -204,8 +387,14 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputAPrefix) {
   } cases[] = {
       {"opening the backup",
        {.operation = Operation::kOpen, .name = "BIG.401", .code = 4}},
-      {"creating the output",
-       {.operation = Operation::kCreate, .name = "BIG.LIS", .code = 3}},
+      {"identifying the backup",
+       {.operation = Operation::kIdentify, .name = "BIG.401", .code = 162}},
+      {"opening the output",
+       {.operation = Operation::kOpenForWriting, .name = "BIG.LIS", .code = 3}},
+      {"identifying the output",
+       {.operation = Operation::kIdentify, .name = "BIG.LIS", .code = 162}},
+      {"emptying the output",
+       {.operation = Operation::kEmpty, .name = "BIG.LIS", .code = 150}},
       {"reading at the start",
        {.operation = Operation::kRead, .name = "BIG.401", .code = 154}},
       {"reading in the middle",
@@ -247,8 +436,12 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputAPrefix) {
     EXPECT_EQ(console.lines, Lines{"File NEXT.TXT Converted."}) << c.what;
     EXPECT_EQ(file_system.Contents("BIG.401"), text) << c.what;
     EXPECT_FALSE(file_system.Exists("BIG.TXT")) << c.what;
+    // The output is opened only once the backup is open and identified.
+    bool backup_failed = c.fault.name == "BIG.401" &&
+                         (c.fault.operation == Operation::kOpen ||
+                          c.fault.operation == Operation::kIdentify);
     EXPECT_EQ(file_system.Exists("BIG.LIS"),
-              c.fault.operation != Operation::kCreate)
+              !backup_failed && c.fault.operation != Operation::kOpenForWriting)
         << c.what;
     std::string output = file_system.Contents("BIG.LIS");
     EXPECT_EQ(output, converted.substr(0, output.size())) << c.what;

@@ -26,7 +26,7 @@ std::string CompleteOutput() {
 std::string WriteAll(MemoryFileSystem& file_system,
                      ConversionFailure* failure) {
   FileHandle file = kNoFile;
-  EXPECT_EQ(file_system.Create("OUT", &file), kSuccess);
+  EXPECT_EQ(file_system.OpenForWriting("OUT", &file), kSuccess);
   {
     LineWriter writer(file_system, file, *failure);
     for (int i = 0; i < kLines; ++i) {
@@ -46,7 +46,7 @@ TEST(LineWriterTest, EndsEveryLineWithCarriageReturnAndLineFeed) {
   EXPECT_FALSE(failure.failed());
 
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.Create("EMPTY", &file), kSuccess);
+  ASSERT_EQ(file_system.OpenForWriting("EMPTY", &file), kSuccess);
   {
     LineWriter writer(file_system, file, failure);
     writer.WriteLine("");

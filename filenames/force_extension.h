@@ -3,11 +3,14 @@
 
 #include "shortstring/short_string.h"
 
-// name with its extension replaced by extension (given without the dot), or
-// with a dot and extension added when it has none. Only the backslash
-// separates directories. The result is not cut to a PathName: it can be
-// longer than the name.
-ShortString ForceExtension(const ShortString& name,
-                           const ShortString& extension);
+// Sets *result to name with its extension replaced by extension (given
+// without the dot), or with a dot and extension added when it has none. The
+// slash and the backslash separate directories: a dot followed by either
+// belongs to a directory name, so the result always stays in the name's own
+// directory. Returns false, with *result empty, when the result would be
+// longer than a PathName holds: a derived name is never cut, as a cut one
+// could name another file.
+bool ForceExtension(const PathName& name, const ShortString& extension,
+                    PathName* result);
 
 #endif  // MARKCONV_FILENAMES_FORCE_EXTENSION_H_

@@ -7,10 +7,10 @@
 
 // Internal to the file-name module; other modules call ForceExtension.
 //
-// Whether name ends in an extension: it has a dot, and no backslash stands in
-// the 64 bytes behind its last dot (a backslash there makes the dot part of a
-// directory name). *dot_position is set to the position of the last dot, or 0
-// when there is none, whatever the result.
-bool HasExtension(const ShortString& name, uint16_t* dot_position);
+// Whether name ends in an extension: it has a dot, and no slash or backslash
+// stands anywhere behind its last dot (a separator there makes the dot part
+// of a directory name). *dot_position is set to the position of the last dot,
+// counted from 1, or 0 when there is none, whatever the result.
+bool HasExtension(const PathName& name, uint16_t* dot_position);
 
 #endif  // MARKCONV_FILENAMES_HAS_EXTENSION_H_

@@ -6,13 +6,17 @@
 #include <string_view>
 #include <type_traits>
 
+#include "shortstring/path_limit.h"
+
 // A string of at most kMaxLength bytes that carries its length, held inline:
 // copying one never touches the heap. Storing a longer value keeps its first
 // kMaxLength bytes, so a narrower string can always be made from a wider one.
+// Up to 255 bytes the length takes one byte, beyond that two.
 template <int kMaxLength>
 class FixedString {
-  static_assert(kMaxLength >= 1 && kMaxLength <= 255,
-                "a length must fit in one byte");
+  static_assert(kMaxLength >= 1 && kMaxLength <= 65535,
+                "a length must fit in two bytes");
+  using Length = std::conditional_t<(kMaxLength > 255), uint16_t, uint8_t>;
 
  public:
   static constexpr int kMax = kMaxLength;
@@ -45,7 +49,7 @@ class FixedString {
   constexpr void set_length(int length) {
     if (length < 0) length = 0;
     if (length > kMaxLength) length = kMaxLength;
-    length_ = static_cast<uint8_t>(length);
+    length_ = static_cast<Length>(length);
   }
 
   template <int kOther>
@@ -61,17 +65,18 @@ class FixedString {
     } else if (kept > 0) {
       std::memcpy(chars_, text, kept);
     }
-    length_ = static_cast<uint8_t>(kept);
+    length_ = static_cast<Length>(kept);
   }
 
-  uint8_t length_ = 0;
+  Length length_ = 0;
   char chars_[kMaxLength] = {};
 };
 
 // The system's string: 0 to 255 bytes.
 using ShortString = FixedString<255>;
 
-// Every file name handed to the file services: at most 79 bytes.
-using PathName = FixedString<79>;
+// Every file name handed to the file services, whole: up to the longest name
+// the platform takes.
+using PathName = FixedString<kPathNameCapacity>;
 
 #endif  // MARKCONV_SHORTSTRING_SHORT_STRING_H_

@@ -13,16 +13,44 @@ TEST(ShortStringTest, KeepsItsFirstBytesUpToTheMaximum) {
   EXPECT_EQ(s.length(), 255);
   EXPECT_EQ(s.view(), long_text.substr(0, 255));
 
-  PathName name(s);
-  EXPECT_EQ(name.length(), 79);
-  EXPECT_EQ(name.view(), long_text.substr(0, 79));
+  FixedString<79> narrow(s);
+  EXPECT_EQ(narrow.length(), 79);
+  EXPECT_EQ(narrow.view(), long_text.substr(0, 79));
+}
+
+TEST(ShortStringTest, ALengthBeyond255TakesTwoBytes) {
+  // The system's string keeps its single length byte.
+  EXPECT_EQ(sizeof(ShortString), 256u);
+
+  // Lengths whose low byte is 0, 1 or all ones, up to the capacity; a
+  // capacity of its own, since a PathName's is the platform's.
+  using Wide = FixedString<4095>;
+  for (int length : {256, 257, 511, 4000, Wide::kMax}) {
+    std::string text(static_cast<size_t>(length), 'p');
+    text.back() = 'q';
+    Wide name(text);
+    EXPECT_EQ(name.length(), length);
+    EXPECT_EQ(name.view(), text);
+  }
+  std::string too_long(static_cast<size_t>(PathName::kMax) + 300, 'r');
+  EXPECT_EQ(PathName(too_long).length(), PathName::kMax);
+
+  Wide name;
+  name.set_length(300);
+  EXPECT_EQ(name.length(), 300);
+  name.set_length(Wide::kMax + 1);
+  EXPECT_EQ(name.length(), Wide::kMax);
 }
 
 TEST(ShortStringTest, WideningKeepsEveryByte) {
-  PathName name("REPORT.TXT");
-  ShortString wide = name;
-  EXPECT_EQ(wide.view(), "REPORT.TXT");
-  EXPECT_TRUE(wide == name);
+  ShortString line(std::string(255, 'w'));
+  PathName name = line;
+  EXPECT_EQ(name.view(), line.view());
+  EXPECT_TRUE(name == line);
+
+  std::string long_name(1000, 'n');
+  ShortString cut(PathName{long_name});
+  EXPECT_EQ(cut.view(), long_name.substr(0, 255));
 }
 
 TEST(ShortStringTest, BytesAreComparedExactly) {

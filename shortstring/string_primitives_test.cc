@@ -76,7 +76,7 @@ TEST(InsertTest, KeepsTheFirst255BytesOfTheJoinedText) {
   EXPECT_EQ(result.length(), 255);
   EXPECT_EQ(result.view().substr(0, 4), "XYZa");
 
-  PathName narrow(Insert("XY", Repeat('b', 79), 79));
+  FixedString<79> narrow(Insert("XY", Repeat('b', 79), 79));
   EXPECT_EQ(narrow.length(), 79);
   EXPECT_EQ(narrow.view().substr(77), "bX");
 }

@@ -16,14 +16,14 @@ namespace {
 // A name as the C string the system calls take.
 class CName {
  public:
-  explicit CName(const ShortString& name) {
+  explicit CName(const PathName& name) {
     std::memcpy(text_, name.data(), static_cast<size_t>(name.length()));
     text_[name.length()] = '\0';
   }
   const char* get() const { return text_; }
 
  private:
-  char text_[ShortString::kMax + 1];
+  char text_[PathName::kMax + 1];
 };
 
 int LastError() { return DosCodeFromErrno(errno); }
@@ -35,26 +35,39 @@ bool HasNoWritePermission(const struct stat& status) {
   return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Opens an existing file for writing and empties it. Root may write to any
-// file, so the missing write permission is checked here: it is the read-only
-// mark of the file.
-int OpenExistingForWriting(const char* name, FileHandle* file) {
-  int fd = open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return LastError();
-  struct stat status;
+// What a failed open means. A FIFO opened for writing with no reader, a
+// socket and a device without its driver give ENXIO or ENODEV: none of them
+// is a regular file.
+int OpenError() {
+  return errno == ENXIO || errno == ENODEV ? kAccessDenied : LastError();
+}
+
+// Opens name with the flags and keeps the descriptor only for a regular file,
+// and for writing only one with some write permission: root may write to any
+// file, so the missing permission is checked here, as the read-only mark of
+// the file. O_NONBLOCK makes opening a FIFO or a device return at once instead
+// of waiting for the other end; on a regular file it changes nothing.
+int OpenRegular(const char* name, int flags, int* fd, struct stat* status) {
+  *status = {};
+  *fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (*fd < 0) return OpenError();
   int code = kSuccess;
-  bool failed = fstat(fd, &status) != 0;
-  if (!failed && HasNoWritePermission(status)) {
-    code = kAccessDenied;
-  } else if (failed || (S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0)) {
+  if (fstat(*fd, status) != 0) {
     code = LastError();
+  } else if (!S_ISREG(status->st_mode) || ((flags & O_ACCMODE) != O_RDONLY &&
+                                           HasNoWritePermission(*status))) {
+    code = kAccessDenied;
   }
-  if (code != kSuccess) {
-    close(fd);
-    return code;
-  }
-  *file = fd;
-  return kSuccess;
+  if (code != kSuccess) close(*fd);
+  return code;
+}
+
+FileIdentity IdentityOf(const struct stat& status) {
+  FileIdentity identity;
+  identity.volume = static_cast<uint64_t>(status.st_dev);
+  identity.index = static_cast<uint64_t>(status.st_ino);
+  identity.regular = S_ISREG(status.st_mode);
+  return identity;
 }
 
 // Runs a read or write, again when a signal interrupts it, and reports how
@@ -75,25 +88,17 @@ int Transfer(Call call, size_t* moved) {
 
 }  // namespace
 
-int PosixFileSystem::OpenForReading(const ShortString& name, FileHandle* file) {
-  int fd = open(CName(name).get(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return LastError();
+int PosixFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
+  int fd;
   struct stat status;
-  int code = kSuccess;
-  if (fstat(fd, &status) != 0) {
-    code = LastError();
-  } else if (S_ISDIR(status.st_mode)) {
-    code = kAccessDenied;
-  }
-  if (code != kSuccess) {
-    close(fd);
-    return code;
-  }
+  int code = OpenRegular(CName(name).get(), O_RDONLY, &fd, &status);
+  if (code != kSuccess) return code;
+  Remember(fd, Opened(status));
   *file = fd;
   return kSuccess;
 }
 
-int PosixFileSystem::Create(const ShortString& name, FileHandle* file) {
+int PosixFileSystem::OpenForWriting(const PathName& name, FileHandle* file) {
   CName path(name);
   // A new file is made exclusively, so that its own permissions (from the
   // umask) are never mistaken for a read-only mark. Should the file vanish
@@ -101,14 +106,28 @@ int PosixFileSystem::Create(const ShortString& name, FileHandle* file) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = open(path.get(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      Remember(fd, Made());
       *file = fd;
       return kSuccess;
     }
     if (errno != EEXIST) return LastError();
-    int code = OpenExistingForWriting(path.get(), file);
+    struct stat status;
+    int code = OpenRegular(path.get(), O_WRONLY, &fd, &status);
+    if (code == kSuccess) {
+      Remember(fd, Opened(status));
+      *file = fd;
+    }
     if (code != kFileNotFound) return code;
   }
   return kFileNotFound;
+}
+
+int PosixFileSystem::Empty(FileHandle file) {
+  Known* known = Find(Descriptor(file));
+  if (known != nullptr && known->empty) return kSuccess;
+  if (ftruncate(Descriptor(file), 0) != 0) return LastError();
+  if (known != nullptr) known->empty = true;
+  return kSuccess;
 }
 
 int PosixFileSystem::Read(FileHandle file, char* buffer, size_t size,
@@ -118,17 +137,19 @@ int PosixFileSystem::Read(FileHandle file, char* buffer, size_t size,
 
 int PosixFileSystem::Write(FileHandle file, const char* data, size_t size,
                            size_t* written) {
+  if (Known* known = Find(Descriptor(file))) known->empty = false;
   return Transfer([&] { return write(Descriptor(file), data, size); }, written);
 }
 
 int PosixFileSystem::Close(FileHandle file) {
+  Remember(Descriptor(file), Known());
   // The descriptor is released even when close reports an error; EINTR
   // leaves nothing to retry on Linux.
   if (close(Descriptor(file)) != 0 && errno != EINTR) return LastError();
   return kSuccess;
 }
 
-int PosixFileSystem::Rename(const ShortString& from, const ShortString& to) {
+int PosixFileSystem::Rename(const PathName& from, const PathName& to) {
   CName old_name(from), new_name(to);
   if (renameat2(AT_FDCWD, old_name.get(), AT_FDCWD, new_name.get(),
                 RENAME_NOREPLACE) == 0) {
@@ -136,20 +157,80 @@ int PosixFileSystem::Rename(const ShortString& from, const ShortString& to) {
   }
   // EINVAL or ENOSYS: this file system or kernel cannot refuse to replace.
   if (errno != EINVAL && errno != ENOSYS) return LastError();
-  return RenameByLink(old_name.get(), new_name.get());
+  int code = RenameByLink(old_name.get(), new_name.get());
+  if (code != kInvalidFunction) return code;
+  return RenameUnlessTaken(old_name.get(), new_name.get());
 }
 
-bool PosixFileSystem::IsSameFile(const ShortString& a, const ShortString& b) {
-  // b is mostly a file that does not exist yet: then one look suffices.
-  struct stat first, second;
-  if (stat(CName(b).get(), &second) != 0) return false;
-  if (stat(CName(a).get(), &first) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+int PosixFileSystem::Identify(FileHandle file, FileIdentity* identity) {
+  Known* known = Find(Descriptor(file));
+  if (known != nullptr && known->identified) {
+    *identity = known->identity;
+    return kSuccess;
+  }
+  struct stat status;
+  if (fstat(Descriptor(file), &status) != 0) return LastError();
+  *identity = IdentityOf(status);
+  if (known != nullptr) {
+    known->identified = true;
+    known->identity = *identity;
+  }
+  return kSuccess;
+}
+
+PosixFileSystem::Known PosixFileSystem::Opened(const struct stat& status) {
+  Known known;
+  known.identified = true;
+  known.identity = IdentityOf(status);
+  return known;
+}
+
+PosixFileSystem::Known PosixFileSystem::Made() {
+  Known known;
+  known.empty = true;
+  return known;
+}
+
+PosixFileSystem::Known* PosixFileSystem::Find(int fd) {
+  return fd >= 0 && fd < kKnown ? &known_[fd] : nullptr;
+}
+
+void PosixFileSystem::Remember(int fd, const Known& known) {
+  if (Known* slot = Find(fd)) *slot = known;
+}
+
+int PosixFileSystem::IdentifyName(const PathName& name,
+                                  FileIdentity* identity) {
+  struct stat status;
+  if (stat(CName(name).get(), &status) != 0) return LastError();
+  *identity = IdentityOf(status);
+  return kSuccess;
 }
 
 int RenameByLink(const char* from, const char* to) {
-  if (link(from, to) != 0) return LastError();
+  if (link(from, to) != 0) {
+    // EPERM is also what a file system without hard links gives (exFAT,
+    // FAT), EOPNOTSUPP what some network shares give.
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS ||
+        errno == EMLINK) {
+      return kInvalidFunction;
+    }
+    return LastError();
+  }
   // Should the old name stay, the file is under both names: nothing is lost.
   if (unlink(from) != 0) return LastError();
+  return kSuccess;
+}
+
+int RenameUnlessTaken(const char* from, const char* to) {
+  // The last resort, for file systems that can neither rename without
+  // replacing nor link (exFAT and FAT through FUSE, many network shares): a
+  // file that someone else creates under the new name between this look and
+  // the rename is replaced by it. renameat2 with RENAME_NOREPLACE and
+  // RenameByLink leave no such gap.
+  struct stat status;
+  if (lstat(to, &status) == 0) return kAccessDenied;
+  if (errno != ENOENT) return LastError();
+  if (rename(from, to) != 0) return LastError();
   return kSuccess;
 }

@@ -1,24 +1,54 @@
 #ifndef MARKCONV_PLATFORM_POSIX_POSIX_FILE_SYSTEM_H_
 #define MARKCONV_PLATFORM_POSIX_POSIX_FILE_SYSTEM_H_
 
+#include <sys/stat.h>
+
 #include "platform/file_system.h"
 
 // The file services on a POSIX system; handles are file descriptors.
 class PosixFileSystem : public FileSystem {
  public:
-  int OpenForReading(const ShortString& name, FileHandle* file) override;
-  int Create(const ShortString& name, FileHandle* file) override;
+  int OpenForReading(const PathName& name, FileHandle* file) override;
+  int OpenForWriting(const PathName& name, FileHandle* file) override;
+  int Empty(FileHandle file) override;
   int Read(FileHandle file, char* buffer, size_t size, size_t* got) override;
   int Write(FileHandle file, const char* data, size_t size,
             size_t* written) override;
   int Close(FileHandle file) override;
-  int Rename(const ShortString& from, const ShortString& to) override;
-  bool IsSameFile(const ShortString& a, const ShortString& b) override;
+  int Rename(const PathName& from, const PathName& to) override;
+  int Identify(FileHandle file, FileIdentity* identity) override;
+  int IdentifyName(const PathName& name, FileIdentity* identity) override;
+
+ private:
+  // What is known of an open file since it was opened, which saves a system
+  // call per question: the identity of an open file never changes, and a file
+  // made here exclusively is empty until written to. Kept for the descriptors
+  // below kKnown; handles are closed only by Close.
+  struct Known {
+    bool identified = false;
+    bool empty = false;
+    FileIdentity identity;
+  };
+  static constexpr int kKnown = 64;
+
+  // Of a file opened with this status; of a file just made.
+  static Known Opened(const struct stat& status);
+  static Known Made();
+  Known* Find(int fd);
+  void Remember(int fd, const Known& known);
+
+  Known known_[kKnown];
 };
 
-// A rename that never replaces, for file systems without RENAME_NOREPLACE:
-// the new name is linked first, which fails when it exists, and only then
-// is the old name removed.
+// The ways to rename without replacing where RENAME_NOREPLACE is missing,
+// in the order they are tried; each returns a DOS error number.
+
+// Links the new name first, which fails when it exists, and only then
+// removes the old name. 1 when the file system has no hard links.
 int RenameByLink(const char* from, const char* to);
+
+// Looks whether the new name exists, and renames only when it does not. Not
+// atomic: the last resort.
+int RenameUnlessTaken(const char* from, const char* to);
 
 #endif  // MARKCONV_PLATFORM_POSIX_POSIX_FILE_SYSTEM_H_

@@ -1,21 +1,31 @@
 #include "platform/posix/stdout_console.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-void StdoutConsole::WriteLine(const ShortString& text) {
-  char line[ShortString::kMax + 2];
-  size_t size = static_cast<size_t>(text.length());
-  std::memcpy(line, text.data(), size);
-  line[size++] = '\r';
-  line[size++] = '\n';
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(STDOUT_FILENO, line + done, size - done);
+void StdoutConsole::WriteLine(std::string_view text) {
+  // The text and its line end go out in one call, without a copy of a line
+  // of any length. Should the call take only part, the rest follows.
+  char line_end[] = {'\r', '\n'};
+  iovec pieces[] = {{const_cast<char*>(text.data()), text.size()},
+                    {line_end, sizeof line_end}};
+  iovec* next = pieces;
+  int left = 2;
+  while (left > 0) {
+    ssize_t n = writev(STDOUT_FILENO, next, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    done += static_cast<size_t>(n);
+    auto done = static_cast<size_t>(n);
+    while (left > 0 && done >= next->iov_len) {
+      done -= next->iov_len;
+      ++next;
+      --left;
+    }
+    if (left > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + done;
+      next->iov_len -= done;
+    }
   }
 }

@@ -4,12 +4,12 @@
 #include "platform/console.h"
 
 // The standard output. Each line is written as soon as it ends, in one write
-// of the whole line: a log of an interrupted run lists every file reported,
-// and the lines of runs sharing a pipe are never torn. A line that cannot be
-// written is dropped: the console never stops a conversion.
+// of the whole line with its CR LF: a log of an interrupted run lists every
+// file reported, and the lines of runs sharing a pipe are never torn. A line
+// that cannot be written is dropped: the console never stops a conversion.
 class StdoutConsole : public Console {
  public:
-  void WriteLine(const ShortString& text) override;
+  void WriteLine(std::string_view text) override;
 };
 
 #endif  // MARKCONV_PLATFORM_POSIX_STDOUT_CONSOLE_H_

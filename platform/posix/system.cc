@@ -20,11 +20,13 @@ void SetUpProcess() {
   sigaction(SIGINT, &interrupt, nullptr);
 
   // A closed standard output must not end the program in the middle of a
-  // file.
+  // file, and a file-size limit is a full disk: the write fails with EFBIG,
+  // that file's conversion fails and the next one goes on.
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 FileSystem& SystemFileSystem() {

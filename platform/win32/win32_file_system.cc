@@ -12,14 +12,14 @@ namespace {
 // A name as the C string the ANSI calls take.
 class CName {
  public:
-  explicit CName(const ShortString& name) {
+  explicit CName(const PathName& name) {
     std::memcpy(text_, name.data(), static_cast<size_t>(name.length()));
     text_[name.length()] = '\0';
   }
   const char* get() const { return text_; }
 
  private:
-  char text_[ShortString::kMax + 1];
+  char text_[PathName::kMax + 1];
 };
 
 int LastError() { return DosCodeFromWin32Error(GetLastError()); }
@@ -51,11 +51,7 @@ int KeepOnlyDiskFiles(HANDLE handle) {
 
 }  // namespace
 
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.volume == b.volume && a.index == b.index;
-}
-
-int Win32FileSystem::OpenForReading(const ShortString& name, FileHandle* file) {
+int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   HANDLE handle =
       CreateFileA(CName(name).get(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -65,7 +61,7 @@ int Win32FileSystem::OpenForReading(const ShortString& name, FileHandle* file) {
   return code;
 }
 
-int Win32FileSystem::OpenForWriting(const ShortString& name, FileHandle* file) {
+int Win32FileSystem::OpenForWriting(const PathName& name, FileHandle* file) {
   HANDLE handle =
       CreateFileA(CName(name).get(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -94,19 +90,6 @@ int Win32FileSystem::Empty(FileHandle file) {
       !SetEndOfFile(Handle(file))) {
     return LastError();
   }
-  return kSuccess;
-}
-
-int Win32FileSystem::Create(const ShortString& name, FileHandle* file) {
-  FileHandle opened = kNoFile;
-  int code = OpenForWriting(name, &opened);
-  if (code != kSuccess) return code;
-  code = Empty(opened);
-  if (code != kSuccess) {
-    CloseHandle(Handle(opened));
-    return code;
-  }
-  *file = opened;
   return kSuccess;
 }
 
@@ -140,7 +123,7 @@ int Win32FileSystem::Close(FileHandle file) {
   return CloseHandle(Handle(file)) ? kSuccess : LastError();
 }
 
-int Win32FileSystem::Rename(const ShortString& from, const ShortString& to) {
+int Win32FileSystem::Rename(const PathName& from, const PathName& to) {
   // Without MOVEFILE_REPLACE_EXISTING an existing new name is refused, and
   // without MOVEFILE_COPY_ALLOWED a move to another drive is.
   if (MoveFileExA(CName(from).get(), CName(to).get(), 0)) return kSuccess;
@@ -162,7 +145,7 @@ int Win32FileSystem::Identify(FileHandle file, FileIdentity* identity) {
   return kSuccess;
 }
 
-int Win32FileSystem::IdentifyName(const ShortString& name,
+int Win32FileSystem::IdentifyName(const PathName& name,
                                   FileIdentity* identity) {
   // No access asked for: the look conflicts with no other process's sharing,
   // and a directory opens with backup semantics.
@@ -174,12 +157,4 @@ int Win32FileSystem::IdentifyName(const ShortString& name,
   int code = Identify(ToFileHandle(handle), identity);
   CloseHandle(handle);
   return code;
-}
-
-bool Win32FileSystem::IsSameFile(const ShortString& a, const ShortString& b) {
-  // b is mostly a file that does not exist yet: then one look suffices.
-  FileIdentity first, second;
-  if (IdentifyName(b, &second) != kSuccess) return false;
-  if (IdentifyName(a, &first) != kSuccess) return false;
-  return SameFile(first, second);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-ShortString Name(const std::string& path) { return ShortString(path); }
+PathName Name(const std::string& path) { return PathName(path); }
 
 TEST(Win32FileSystemTest, OpensOnlyDiskFilesForReading) {
   ScratchDirectory dir;
@@ -75,10 +75,6 @@ TEST(Win32FileSystemTest, OpenForWritingKeepsTheBytesUntilEmptied) {
   ASSERT_EQ(file_system.OpenForWriting(Name(dir / "NEW.LIS"), &file), kSuccess);
   EXPECT_EQ(file_system.Close(file), kSuccess);
   EXPECT_TRUE(dir.Exists("NEW.LIS"));
-
-  ASSERT_EQ(file_system.Create(Name(dir / "OLD.LIS"), &file), kSuccess);
-  EXPECT_EQ(file_system.Close(file), kSuccess);
-  EXPECT_EQ(dir.Read("OLD.LIS"), "") << "Create empties";
 }
 
 TEST(Win32FileSystemTest, OpenForWritingRefusesWhatIsNoWritableDiskFile) {
@@ -103,7 +99,6 @@ TEST(Win32FileSystemTest, OpenForWritingRefusesWhatIsNoWritableDiskFile) {
   for (const Case& c : refused) {
     EXPECT_EQ(file_system.OpenForWriting(Name(c.name), &file), c.code)
         << c.name;
-    EXPECT_EQ(file_system.Create(Name(c.name), &file), c.code) << c.name;
   }
   SetFileAttributesA((dir / "RO.LIS").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(dir.Read("RO.LIS"), "read-only");
@@ -196,13 +191,6 @@ TEST(Win32FileSystemTest, IdentityIsTheVolumeAndTheFileIndex) {
             kFileNotFound);
   EXPECT_EQ(file_system.IdentifyName(Name(dir / "NODIR\\X"), &missing),
             kPathNotFound);
-
-  EXPECT_TRUE(
-      file_system.IsSameFile(Name(dir / "A.TXT"), Name(dir / "LINK.LIS")));
-  EXPECT_FALSE(
-      file_system.IsSameFile(Name(dir / "A.TXT"), Name(dir / "B.TXT")));
-  EXPECT_FALSE(
-      file_system.IsSameFile(Name(dir / "A.TXT"), Name(dir / "MISSING")));
 }
 
 TEST(Win32FileSystemTest, ReadsAndWritesLargeBlocksWhole) {
@@ -211,7 +199,7 @@ TEST(Win32FileSystemTest, ReadsAndWritesLargeBlocksWhole) {
   for (size_t i = 0; i < data.size(); i += 4093) data[i] = '\n';
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.Create(Name(dir / "BIG"), &file), kSuccess);
+  ASSERT_EQ(file_system.OpenForWriting(Name(dir / "BIG"), &file), kSuccess);
   size_t written = 0;
   EXPECT_EQ(file_system.Write(file, data.data(), data.size(), &written),
             kSuccess);

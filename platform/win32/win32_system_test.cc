@@ -30,18 +30,20 @@ TEST(Win32ConsoleTest, WritesEachLineAsItEndsWithCrLf) {
   SetStdHandle(STD_OUTPUT_HANDLE, write_end);
   Win32Console console;
   const std::string odd("a\nb\r\x1a\0c", 7);
-  const std::string longest(255, 'x');
+  const std::string whole(Win32Console::kMaxWhole, 'x');
+  const std::string longer(Win32Console::kMaxWhole + 1, 'y');
   console.WriteLine("File A.TXT Converted.");
   std::string first = Available(read_end);
-  console.WriteLine(ShortString(odd));
-  console.WriteLine(ShortString(longest));
+  console.WriteLine(odd);
+  console.WriteLine(whole);
   console.WriteLine("");
+  console.WriteLine(longer);
   std::string rest = Available(read_end);
   SetStdHandle(STD_OUTPUT_HANDLE, saved);
   CloseHandle(write_end);
   CloseHandle(read_end);
   EXPECT_EQ(first, "File A.TXT Converted.\r\n");
-  EXPECT_EQ(rest, odd + "\r\n" + longest + "\r\n\r\n")
+  EXPECT_EQ(rest, odd + "\r\n" + whole + "\r\n\r\n" + longer + "\r\n")
       << "the bytes as they are, each line ended by exactly CR LF";
 }
 

@@ -3,13 +3,11 @@
 // working on the same files at the same time. The disk faults need root and
 // mount namespaces; where the machine does not allow them, they are skipped.
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,49 +15,11 @@
 
 #include "gtest/gtest.h"
 #include "testing/end_to_end/markconv_runner.h"
+#include "testing/end_to_end/private_mount.h"
 #include "testing/support/conversion_model.h"
 #include "testing/support/scratch_directory.h"
 
 namespace {
-
-constexpr int kSkipped = 77;
-
-// Runs scenario in a child process with a mount namespace of its own, so that
-// what it mounts is gone with it. Returns what the scenario reported ("" when
-// all held); *skipped tells that the machine did not allow the namespace.
-std::string InPrivateMountNamespace(
-    const std::function<std::string()>& scenario, bool* skipped) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return "no pipe";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(pipe_ends[0]);
-    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      _exit(kSkipped);
-    }
-    std::string report = scenario();
-    if (write(pipe_ends[1], report.data(), report.size()) < 0) _exit(1);
-    _exit(0);
-  }
-  close(pipe_ends[1]);
-  std::string report = ReadToEnd(pipe_ends[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  *skipped = WIFEXITED(status) && WEXITSTATUS(status) == kSkipped;
-  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && !*skipped)) {
-    report += " (the scenario did not finish)";
-  }
-  return report;
-}
-
-// Mounts a tmpfs with the given options over dir/disk, in the scenario's own
-// mount namespace; false when it cannot.
-bool MountDisk(const ScratchDirectory& dir, const char* options) {
-  const std::string disk = dir / "disk";
-  mkdir(disk.c_str(), 0755);
-  return mount("tmpfs", disk.c_str(), "tmpfs", 0, options) == 0;
-}
 
 std::string Rows(int count) {
   std::string text;
@@ -140,6 +100,8 @@ TEST(MarkconvFaultsTest, AReadOnlyFileSystemShowsCode150) {
   EXPECT_EQ(report, "");
 }
 
+// A file-size limit is a full disk: the file that reaches it fails silently,
+// and the next file is converted, as long as its output fits.
 TEST(MarkconvFaultsTest, AFileSizeLimitAtManyOffsetsLeavesAPrefix) {
   const std::string text = Rows(25000);  // about 650 KiB, three read blocks
   const std::string complete = ConvertTextByModel(text);
@@ -159,13 +121,23 @@ TEST(MarkconvFaultsTest, AFileSizeLimitAtManyOffsetsLeavesAPrefix) {
   ScratchDirectory dir;
   for (rlim_t limit : limits) {
     dir.Write("BIG.TXT", text);
-    RunResult result = RunMarkconv(dir, {"BIG.TXT"}, limit);
+    dir.Write("NEXT.TXT", "@UN@");
+    RunResult result =
+        RunMarkconv(dir, {"BIG.TXT", "NEXT.TXT"}, {.file_size_limit = limit});
+    bool next_fits = limit >= 6;  // "#UN#\r\n"
     EXPECT_EQ(result.exit_code, 0) << limit;
-    EXPECT_EQ(result.output, "") << limit;
+    EXPECT_EQ(result.signal, 0) << limit;
+    EXPECT_EQ(result.output, next_fits ? "File NEXT.TXT Converted.\r\n" : "")
+        << limit;
     EXPECT_EQ(dir.Read("BIG.401"), text) << limit;
     EXPECT_EQ(dir.Read("BIG.LIS"), complete.substr(0, limit)) << limit;
-    unlink((dir / "BIG.401").c_str());
-    unlink((dir / "BIG.LIS").c_str());
+    EXPECT_EQ(dir.Read("NEXT.401"), "@UN@") << limit;
+    if (next_fits) {
+      EXPECT_EQ(dir.Read("NEXT.LIS"), "#UN#\r\n") << limit;
+    }
+    for (const char* name : {"BIG.401", "BIG.LIS", "NEXT.401", "NEXT.LIS"}) {
+      unlink((dir / name).c_str());
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 
 // Runs the built markconv for end-to-end tests.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -40,14 +41,33 @@ struct RunResult {
   std::string output;
 };
 
+// How markconv is run.
+struct RunOptions {
+  rlim_t file_size_limit = RLIM_INFINITY;
+  // A run that takes longer is killed with SIGALRM, so that a hang fails its
+  // test instead of holding the suite.
+  unsigned time_limit_seconds = 60;
+  // The bytes the pipe of the standard output holds; 0 keeps the system's
+  // size.
+  int pipe_size = 0;
+  // Where the standard output goes instead of a pipe of its own, such as a
+  // pipe shared by several runs; Finish() then reads nothing.
+  int output_fd = -1;
+};
+
 // markconv started in a directory, its standard output on a pipe.
 class MarkconvProcess {
  public:
   MarkconvProcess(const std::string& directory,
                   const std::vector<std::string>& names,
-                  rlim_t file_size_limit = RLIM_INFINITY) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return;
+                  const RunOptions& options = {}) {
+    int pipe_ends[2] = {-1, options.output_fd};
+    if (options.output_fd < 0) {
+      if (pipe(pipe_ends) != 0) return;
+      if (options.pipe_size > 0) {
+        fcntl(pipe_ends[1], F_SETPIPE_SZ, options.pipe_size);
+      }
+    }
     std::vector<const char*> argv(std::begin(kMarkconvCommand),
                                   std::end(kMarkconvCommand));
     for (const std::string& name : names) argv.push_back(name.c_str());
@@ -55,28 +75,36 @@ class MarkconvProcess {
     pid_ = fork();
     if (pid_ == 0) {
       dup2(pipe_ends[1], STDOUT_FILENO);
-      close(pipe_ends[0]);
+      if (pipe_ends[0] >= 0) close(pipe_ends[0]);
       close(pipe_ends[1]);
       if (chdir(directory.c_str()) != 0) _exit(120);
-      if (file_size_limit != RLIM_INFINITY) {
-        // Over the limit a write falls short and then fails, as on a full
-        // disk, instead of killing the process.
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {file_size_limit, file_size_limit};
+      // The program is run as a shell would run it: what it does with these
+      // signals is its own.
+      signal(SIGXFSZ, SIG_DFL);
+      signal(SIGPIPE, SIG_DFL);
+      if (options.file_size_limit != RLIM_INFINITY) {
+        struct rlimit limit = {options.file_size_limit,
+                               options.file_size_limit};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
+      alarm(options.time_limit_seconds);
       execv(argv[0], const_cast<char* const*>(argv.data()));
       _exit(121);
     }
-    close(pipe_ends[1]);
-    output_ = pipe_ends[0];
+    if (options.output_fd < 0) {
+      close(pipe_ends[1]);
+      output_ = pipe_ends[0];
+    }
   }
+
+  // The read end of the standard output's pipe, or -1.
+  int output_fd() const { return output_; }
 
   void Signal(int signal_number) { kill(pid_, signal_number); }
 
   RunResult Finish() {
     RunResult result;
-    result.output = ReadToEnd(output_);
+    if (output_ >= 0) result.output = ReadToEnd(output_);
     int status = 0;
     waitpid(pid_, &status, 0);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -91,8 +119,8 @@ class MarkconvProcess {
 
 inline RunResult RunMarkconv(const ScratchDirectory& dir,
                              const std::vector<std::string>& names,
-                             rlim_t file_size_limit = RLIM_INFINITY) {
-  return MarkconvProcess(dir.path(), names, file_size_limit).Finish();
+                             const RunOptions& options = {}) {
+  return MarkconvProcess(dir.path(), names, options).Finish();
 }
 
 #endif  // MARKCONV_TESTING_END_TO_END_MARKCONV_RUNNER_H_

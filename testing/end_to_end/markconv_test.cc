@@ -1,9 +1,12 @@
 // Runs the built markconv on real files in a scratch directory.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -104,17 +107,6 @@ TEST(MarkconvTest, ConvertsMoreThan255Files) {
   EXPECT_EQ(dir.Read("F0.401"), "@D@0");
 }
 
-TEST(MarkconvTest, CutsALongNameTo79Bytes) {
-  ScratchDirectory dir;
-  std::string name(79, 'N');
-  dir.Write(name, "@CA@\r\n");
-  RunResult result = RunMarkconv(dir, {name + "MORE.TXT"});
-  EXPECT_EQ(result.output, "File " + name + " Converted.\r\n");
-  // The derived names are longer than 79 bytes and are used whole.
-  EXPECT_EQ(dir.Read(name + ".401"), "@CA@\r\n");
-  EXPECT_EQ(dir.Read(name + ".LIS"), "#CA#\r\n");
-}
-
 TEST(MarkconvTest, AReadOnlyOutputFailsSilently) {
   ScratchDirectory dir;
   dir.Write("REPORT.TXT", kReport);
@@ -129,49 +121,54 @@ TEST(MarkconvTest, AReadOnlyOutputFailsSilently) {
   EXPECT_EQ(dir.Read("NEXT.LIS"), "#T#\r\n");
 }
 
-TEST(MarkconvTest, ARenameAcrossDevicesShowsCode17) {
-  // The dot of the name belongs to a directory, so the backup name falls
-  // beside that directory: on another file system here.
-  ScratchDirectory dir;
-  std::string other = "/dev/shm/markconv-" + std::to_string(getpid());
-  mkdir(other.c_str(), 0755);
-  struct stat here, there;
-  if (stat(dir.path().c_str(), &here) != 0 ||
-      stat(other.c_str(), &there) != 0 || here.st_dev == there.st_dev) {
-    rmdir(other.c_str());
-    GTEST_SKIP() << "needs /dev/shm on another file system than " << dir.path();
-  }
-  ASSERT_EQ(symlink(other.c_str(), (dir / "M.D").c_str()), 0);
-  dir.Write("M.D/REPORT", kReport);
-  RunResult result = RunMarkconv(dir, {"M.D/REPORT"});
-  std::string kept = dir.Read("M.D/REPORT");
-  unlink((other + "/REPORT").c_str());
-  rmdir(other.c_str());
-  EXPECT_EQ(result.output, "cannot continue, error renaming #17\r\n");
-  EXPECT_EQ(kept, kReport);
-  EXPECT_FALSE(dir.Exists("M.401"));
-  EXPECT_FALSE(dir.Exists("M.LIS"));
-}
-
 TEST(MarkconvTest, CtrlCEndsAtOnceWithExitCode255) {
   ScratchDirectory dir;
-  dir.Write("FIRST.TXT", kReport);
-  // Opening a FIFO waits for a writer, which holds markconv there.
-  ASSERT_EQ(mkfifo((dir / "WAIT.TXT").c_str(), 0644), 0);
-  MarkconvProcess child(dir.path(), {"FIRST.TXT", "WAIT.TXT"});
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!dir.Exists("FIRST.LIS") &&
-         std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::vector<std::string> names;
+  std::string all_lines;
+  for (int i = 0; i < 1000; ++i) {
+    names.push_back("F" + std::to_string(1000 + i) + ".TXT");
+    dir.Write(names.back(), kReport);
+    all_lines += "File " + names.back() + " Converted.\r\n";
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // A pipe of one page that nobody reads holds markconv in the write of the
+  // first line that no longer fits: wait until the pipe stops filling.
+  MarkconvProcess child(dir.path(), names, {.pipe_size = 4096});
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int held = 0, before = -1;
+  while (held == 0 || held != before) {
+    if (std::chrono::steady_clock::now() > give_up) break;
+    before = held;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(ioctl(child.output_fd(), FIONREAD, &held), 0);
+  }
   child.Signal(SIGINT);
   RunResult result = child.Finish();
   EXPECT_EQ(result.exit_code, 255);
-  // The success line of FIRST.TXT reached the pipe as soon as it ended.
-  EXPECT_EQ(result.output, "File FIRST.TXT Converted.\r\n");
-  EXPECT_EQ(dir.Read("FIRST.401"), kReport);
-  EXPECT_EQ(dir.Read("FIRST.LIS"), kReportConverted);
+  // Each line reached the pipe as soon as it ended, whole: the log is the
+  // first lines, one per file converted.
+  size_t shown = static_cast<size_t>(
+      std::count(result.output.begin(), result.output.end(), '\n'));
+  ASSERT_GT(shown, 0u);
+  ASSERT_LT(shown, names.size());
+  EXPECT_EQ(result.output, all_lines.substr(0, result.output.size()));
+  EXPECT_TRUE(result.output.ends_with("\r\n"));
+  // Every file shown is converted. The next one was being converted or its
+  // line written: its bytes are whole under one of its names. Nothing after
+  // it was begun.
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string stem = names[i].substr(0, 5);
+    if (i < shown) {
+      EXPECT_EQ(dir.Read(stem + ".401"), kReport) << names[i];
+      EXPECT_EQ(dir.Read(stem + ".LIS"), kReportConverted) << names[i];
+    } else if (i == shown) {
+      EXPECT_EQ(dir.Read(dir.Exists(names[i]) ? names[i] : stem + ".401"),
+                kReport)
+          << names[i];
+    } else {
+      EXPECT_EQ(dir.Read(names[i]), kReport) << names[i];
+      EXPECT_FALSE(dir.Exists(stem + ".401")) << names[i];
+    }
+  }
 }
 
 }  // namespace

@@ -21,10 +21,11 @@ fail() {
 }
 
 # Runs markconv with the arguments given; its standard output goes to the
-# file out, its exit code to $status.
+# file out, its exit code to $status. It never writes to the standard error.
 run() {
   "${command[@]}" "$@" >out 2>err </dev/null
   status=$?
+  [[ ! -s err ]] || fail "the standard error holds '$(head -c 200 err)'"
 }
 
 # The file holds exactly the bytes of the printf format given.
@@ -47,10 +48,6 @@ expect_missing() {
 
 report='Date @DD@.@DM@.@DY@\r\nTotal @TN@\r\n'
 report_converted='Date #DD#.#DM#.#DY#\r\nTotal #TN#\r\n'
-
-# The directory behind drive D:, which the fixture maps to another file
-# system than the prefix, or nothing.
-drive_d=$(readlink "$WINEPREFIX/dosdevices/d:" 2>/dev/null)
 
 case "$case_name" in
   report)
@@ -148,23 +145,43 @@ case "$case_name" in
     expect_output 'File d.doc Converted.\r\n'
     ;;
 
-  other_drive)
-    if [[ -z $drive_d || $(stat -c %d "$drive_d") == $(stat -c %d .) ]]; then
-      echo "skipped: needs drive D: on another file system than $work"
-      exit 77
-    fi
-    # The dot of the name belongs to the directory M.D, which lies on D:'s
-    # file system, so the backup name falls beside M.D, on another drive's
-    # file system than the file.
-    there="$drive_d/other-drive.$$"
-    mkdir "$there"
-    ln -s "$there" M.D
-    printf "$report" >M.D/REPORT
-    run 'M.D/REPORT'
-    expect_output 'cannot continue, error renaming #17\r\n'
-    expect_file M.D/REPORT "$report"
-    expect_missing M.401 M.LIS
-    rm -rf "$there"
+  names)
+    # Names as Windows writes them, with either separator: each file is
+    # converted beside itself, under its whole name.
+    mkdir sub dotted.d
+    printf 'read @UN@\r\n' >sub/README
+    printf 'other @UF@\r\n' >sub/OTHER
+    printf '@CA@\r\n' >dotted.d/REPORT
+    run '.\sub\README' 'sub/OTHER' 'dotted.d\REPORT'
+    expect_output 'File .\\sub\\README Converted.\r\nFile sub/OTHER Converted.\r\nFile dotted.d\\REPORT Converted.\r\n'
+    expect_file sub/README.401 'read @UN@\r\n'
+    expect_file sub/README.LIS 'read #UN#\r\n'
+    expect_file sub/OTHER.LIS 'other #UF#\r\n'
+    expect_file dotted.d/REPORT.LIS '#CA#\r\n'
+    expect_missing dotted.401 dotted.LIS .401 .LIS
+    # The ANSI calls take 259 bytes. A longer name is passed over, never cut
+    # onto another file: X.TXT of 260 bytes beside X.TX of 259.
+    a=$(printf 'a%.0s' {1..126}) b=$(printf 'b%.0s' {1..127})
+    mkdir -p "$a/$b"
+    printf 'x' >"$a/$b/X.TXT"
+    printf 'x' >"$a/$b/X.TX"
+    run "$a/$b/X.TXT"
+    expect_output ''
+    # X.TX itself is taken, but its backup name would be longer: code 3,
+    # and nothing is touched.
+    run "$a/$b/X.TX"
+    expect_output 'cannot continue, error renaming #3\r\n'
+    expect_file "$a/$b/X.TXT" 'x'
+    expect_file "$a/$b/X.TX" 'x'
+    expect_missing "$a/$b/X.401" "$a/$b/X.LIS"
+    # 255 bytes, whose backup name has 259: converted.
+    c=$(printf 'c%.0s' {1..126}) d=$(printf 'd%.0s' {1..126})
+    mkdir -p "$c/$d"
+    printf '@D@' >"$c/$d/Z"
+    run "$c/$d/Z"
+    expect_output "File $c/$d/Z Converted.\r\n"
+    expect_file "$c/$d/Z.LIS" '#D#\r\n'
+    expect_file "$c/$d/Z.401" '@D@'
     ;;
 
   full_disk)
@@ -245,6 +262,7 @@ case "$case_name" in
     wait "$pid"
     status=$?
     [[ $status -eq 255 ]] || fail "exit code $status"
+    [[ ! -s err ]] || fail "the standard error holds '$(head -c 200 err)'"
     printf "$expected" >all
     lines=$(grep -c . out)
     [[ $lines -gt 0 && $lines -lt $count ]] ||

@@ -1,9 +1,12 @@
 // ForceExtension on arbitrary names and extensions, against a model written
-// straight from the rules.
+// straight from the rules. The input is two bytes of a filler length, a byte
+// choosing where the filler goes, then the name, a NUL and the extension: the
+// filler makes names of any length up to the longest a PathName holds.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,27 +14,44 @@
 
 namespace {
 
-std::string ModelForceExtension(const std::string& name,
-                                const std::string& extension) {
-  size_t dot = name.rfind('.');
-  bool has_extension = dot != std::string::npos &&
-                       name.substr(dot + 1, 64).find('\\') == std::string::npos;
-  std::string result = has_extension ? name.substr(0, dot + 1) + extension
-                                     : name + "." + extension;
-  return result.substr(0, 255);
+constexpr size_t kLongest = PathName::kMax;
+
+// The file's own name is what follows the last slash or backslash; its
+// extension starts at the last dot of that part. A result longer than a
+// PathName holds has no value: it is never cut.
+std::optional<std::string> ModelForceExtension(const std::string& name,
+                                               const std::string& extension) {
+  size_t own_start = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '/' || name[i] == '\\') own_start = i + 1;
+  }
+  size_t stem_end = name.size();
+  for (size_t i = own_start; i < name.size(); ++i) {
+    if (name[i] == '.') stem_end = i;
+  }
+  std::string result = name.substr(0, stem_end) + "." + extension;
+  if (result.size() > kLongest) return std::nullopt;
+  return result;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (size < 3) return 0;
+  size_t filler = (data[0] | size_t{data[1]} << 8) % (kLongest + 1);
+  std::string_view input(reinterpret_cast<const char*>(data) + 3, size - 3);
   size_t split = input.find('\0');
-  std::string name(input.substr(0, split).substr(0, 255));
+  std::string name(input.substr(0, split));
+  name.insert(data[2] % (name.size() + 1), filler, 'f');
+  if (name.size() > kLongest) name.resize(kLongest);
   std::string extension(split == std::string_view::npos
                             ? "401"
                             : input.substr(split + 1).substr(0, 255));
-  ShortString result =
-      ForceExtension(ShortString(name), ShortString(extension));
-  if (result.view() != ModelForceExtension(name, extension)) abort();
+
+  PathName result("not set");
+  bool fits = ForceExtension(PathName(name), ShortString(extension), &result);
+  std::optional<std::string> expected = ModelForceExtension(name, extension);
+  if (fits != expected.has_value()) abort();
+  if (result.view() != (fits ? *expected : std::string())) abort();
   return 0;
 }

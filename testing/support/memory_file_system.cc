@@ -3,15 +3,41 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// More links in a row than this are taken for a loop, as POSIX systems do.
+constexpr int kMaxLinks = 8;
+
+char FoldLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualFolded(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldLetter(x) == FoldLetter(y);
+         });
+}
+
+}  // namespace
+
 struct MemoryFileSystem::Node {
+  uint64_t index = 0;
   std::string contents;
   bool read_only = false;
-  bool directory = false;
+  Kind kind = Kind::kRegular;
+};
+
+// A name leads to a node or, as a symbolic link, to another name.
+struct MemoryFileSystem::Entry {
+  std::shared_ptr<Node> node;
+  std::string target;
 };
 
 struct MemoryFileSystem::OpenFile {
   std::shared_ptr<Node> node;
   std::string name;
+  FileIdentity identity;
   uint64_t position = 0;
 };
 
@@ -21,21 +47,34 @@ MemoryFileSystem::~MemoryFileSystem() = default;
 void MemoryFileSystem::AddFile(const std::string& name,
                                const std::string& contents, bool read_only) {
   auto node = std::make_shared<Node>();
+  node->index = next_index_++;
   node->contents = contents;
   node->read_only = read_only;
-  names_[name] = node;
+  names_[name] = Entry{node, ""};
 }
 
 void MemoryFileSystem::AddDirectory(const std::string& name) {
+  AddSpecial(name, Kind::kDirectory);
+}
+
+void MemoryFileSystem::AddSpecial(const std::string& name, Kind kind) {
   auto node = std::make_shared<Node>();
-  node->directory = true;
-  names_[name] = node;
+  node->index = next_index_++;
+  node->kind = kind;
+  names_[name] = Entry{node, ""};
 }
 
 void MemoryFileSystem::AddLink(const std::string& existing,
                                const std::string& name) {
-  names_[name] = names_.at(existing);
+  names_[name] = FindName(existing)->second;
 }
+
+void MemoryFileSystem::AddSymbolicLink(const std::string& target,
+                                       const std::string& name) {
+  names_[name] = Entry{nullptr, target};
+}
+
+void MemoryFileSystem::FoldCase() { fold_case_ = true; }
 
 void MemoryFileSystem::Inject(const Fault& fault) {
   faults_.push_back(fault);
@@ -43,12 +82,14 @@ void MemoryFileSystem::Inject(const Fault& fault) {
 }
 
 bool MemoryFileSystem::Exists(const std::string& name) const {
-  return names_.count(name) > 0;
+  return FindName(name) != names_.end();
 }
 
 std::string MemoryFileSystem::Contents(const std::string& name) const {
-  auto found = names_.find(name);
-  return found == names_.end() ? std::string() : found->second->contents;
+  std::shared_ptr<Node> node;
+  std::string spelling;
+  return Resolve(name, &node, &spelling) == kSuccess ? node->contents
+                                                     : std::string();
 }
 
 std::vector<std::string> MemoryFileSystem::Names() const {
@@ -74,11 +115,61 @@ const MemoryFileSystem::Fault* MemoryFileSystem::Strike(
   return nullptr;
 }
 
+MemoryFileSystem::NameMap::iterator MemoryFileSystem::FindName(
+    const std::string& name) {
+  if (!fold_case_) return names_.find(name);
+  return std::find_if(names_.begin(), names_.end(), [&](const auto& entry) {
+    return EqualFolded(entry.first, name);
+  });
+}
+
+MemoryFileSystem::NameMap::const_iterator MemoryFileSystem::FindName(
+    const std::string& name) const {
+  return const_cast<MemoryFileSystem*>(this)->FindName(name);
+}
+
+int MemoryFileSystem::Resolve(const std::string& name,
+                              std::shared_ptr<Node>* node,
+                              std::string* spelling) const {
+  std::string at = name;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    auto found = FindName(at);
+    if (found == names_.end()) return kFileNotFound;
+    if (found->second.node != nullptr) {
+      *node = found->second.node;
+      *spelling = at;
+      return kSuccess;
+    }
+    at = found->second.target;
+  }
+  return kPathNotFound;
+}
+
+FileIdentity MemoryFileSystem::IdentityOf(const std::shared_ptr<Node>& node,
+                                          const std::string& spelling) {
+  FileIdentity identity;
+  identity.volume = 1;
+  identity.index = node->index;
+  identity.regular = node->kind == Kind::kRegular;
+  if (fold_case_) {
+    // Numbers past those of the files, one for each spelling.
+    auto key = std::make_pair(node->index, spelling);
+    auto found = spellings_.find(key);
+    if (found == spellings_.end()) {
+      found = spellings_.emplace(key, (1ull << 32) + spellings_.size()).first;
+    }
+    identity.index = found->second;
+  }
+  return identity;
+}
+
 FileHandle MemoryFileSystem::Open(const std::shared_ptr<Node>& node,
-                                  const std::string& name) {
+                                  const std::string& name,
+                                  const std::string& spelling) {
   auto open = std::make_unique<OpenFile>();
   open->node = node;
   open->name = name;
+  open->identity = IdentityOf(node, spelling);
   FileHandle file = next_handle_++;
   open_[file] = std::move(open);
   return file;
@@ -89,29 +180,42 @@ MemoryFileSystem::OpenFile* MemoryFileSystem::Find(FileHandle file) {
   return found == open_.end() ? nullptr : found->second.get();
 }
 
-int MemoryFileSystem::OpenForReading(const ShortString& name,
-                                     FileHandle* file) {
+int MemoryFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   std::string key(name.view());
   if (const Fault* fault = Strike(Operation::kOpen, key)) return fault->code;
-  auto found = names_.find(key);
-  if (found == names_.end()) return kFileNotFound;
-  if (found->second->directory) return kAccessDenied;
-  *file = Open(found->second, key);
+  std::shared_ptr<Node> node;
+  std::string spelling;
+  int code = Resolve(key, &node, &spelling);
+  if (code != kSuccess) return code;
+  if (node->kind != Kind::kRegular) return kAccessDenied;
+  *file = Open(node, key, spelling);
   return kSuccess;
 }
 
-int MemoryFileSystem::Create(const ShortString& name, FileHandle* file) {
+int MemoryFileSystem::OpenForWriting(const PathName& name, FileHandle* file) {
   std::string key(name.view());
-  if (const Fault* fault = Strike(Operation::kCreate, key)) return fault->code;
-  auto found = names_.find(key);
-  if (found == names_.end()) {
-    AddFile(key, "");
-    found = names_.find(key);
-  } else if (found->second->directory || found->second->read_only) {
-    return kAccessDenied;
+  if (const Fault* fault = Strike(Operation::kOpenForWriting, key)) {
+    return fault->code;
   }
-  found->second->contents.clear();
-  *file = Open(found->second, key);
+  // A missing name is created; a symbolic link whose target is missing is
+  // not, as an exclusive create does not follow it.
+  if (!Exists(key)) AddFile(key, "");
+  std::shared_ptr<Node> node;
+  std::string spelling;
+  int code = Resolve(key, &node, &spelling);
+  if (code != kSuccess) return code;
+  if (node->kind != Kind::kRegular || node->read_only) return kAccessDenied;
+  *file = Open(node, key, spelling);
+  return kSuccess;
+}
+
+int MemoryFileSystem::Empty(FileHandle file) {
+  OpenFile* open = Find(file);
+  if (open == nullptr) return kInvalidHandle;
+  if (const Fault* fault = Strike(Operation::kEmpty, open->name)) {
+    return fault->code;
+  }
+  open->node->contents.clear();
   return kSuccess;
 }
 
@@ -176,22 +280,41 @@ int MemoryFileSystem::Close(FileHandle file) {
   return kSuccess;
 }
 
-int MemoryFileSystem::Rename(const ShortString& from, const ShortString& to) {
+int MemoryFileSystem::Rename(const PathName& from, const PathName& to) {
   std::string old_name(from.view()), new_name(to.view());
   if (const Fault* fault = Strike(Operation::kRename, old_name)) {
     return fault->code;
   }
-  auto found = names_.find(old_name);
+  // The name itself moves: a symbolic link is renamed, not its target.
+  auto found = FindName(old_name);
   if (found == names_.end()) return kFileNotFound;
-  if (names_.count(new_name) > 0) return kAccessDenied;
-  names_[new_name] = found->second;
-  names_.erase(old_name);
+  if (Exists(new_name)) return kAccessDenied;
+  Entry entry = found->second;
+  names_.erase(found);
+  names_[new_name] = entry;
   return kSuccess;
 }
 
-bool MemoryFileSystem::IsSameFile(const ShortString& a, const ShortString& b) {
-  auto first = names_.find(std::string(a.view()));
-  auto second = names_.find(std::string(b.view()));
-  return first != names_.end() && second != names_.end() &&
-         first->second == second->second;
+int MemoryFileSystem::Identify(FileHandle file, FileIdentity* identity) {
+  OpenFile* open = Find(file);
+  if (open == nullptr) return kInvalidHandle;
+  if (const Fault* fault = Strike(Operation::kIdentify, open->name)) {
+    return fault->code;
+  }
+  *identity = open->identity;
+  return kSuccess;
+}
+
+int MemoryFileSystem::IdentifyName(const PathName& name,
+                                   FileIdentity* identity) {
+  std::string key(name.view());
+  if (const Fault* fault = Strike(Operation::kIdentifyName, key)) {
+    return fault->code;
+  }
+  std::shared_ptr<Node> node;
+  std::string spelling;
+  int code = Resolve(key, &node, &spelling);
+  if (code != kSuccess) return code;
+  *identity = IdentityOf(node, spelling);
+  return kSuccess;
 }

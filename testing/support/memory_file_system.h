@@ -5,20 +5,37 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_codes.h"
 #include "platform/file_system.h"
 
-// A file system held in memory, for tests: files, directories, read-only
-// files and hard links, and faults injected on demand.
+// A file system held in memory, for tests: files, read-only files,
+// directories, FIFOs and devices, hard and symbolic links, a mode that folds
+// case, and faults injected on demand.
 class MemoryFileSystem : public FileSystem {
  public:
-  enum class Operation { kOpen, kCreate, kRead, kWrite, kClose, kRename };
+  enum class Operation {
+    kOpen,  // OpenForReading
+    kOpenForWriting,
+    kEmpty,
+    kRead,
+    kWrite,
+    kClose,
+    kRename,
+    kIdentify,
+    kIdentifyName,
+  };
 
-  // A fault strikes an operation of its kind on the file of its name (for a
-  // rename, the old name). It strikes the open, create, close or rename that
-  // follows the first `skip` of them, once; reads and writes at a byte.
+  // What a name leads to. The file system refuses every kind but a regular
+  // file alike; the kinds name what a test stands for.
+  enum class Kind { kRegular, kDirectory, kFifo, kDevice };
+
+  // A fault strikes an operation of its kind on the file of its name: for a
+  // rename, the old name; for an operation on an open file, the name it was
+  // opened by. It strikes the operation that follows the first `skip` of
+  // them, once; reads and writes at a byte.
   struct Fault {
     Operation operation;
     std::string name;
@@ -40,12 +57,22 @@ class MemoryFileSystem : public FileSystem {
   void AddFile(const std::string& name, const std::string& contents,
                bool read_only = false);
   void AddDirectory(const std::string& name);
-  // Gives the file `existing` a second name.
+  void AddSpecial(const std::string& name, Kind kind);
+  // Gives the file `existing` a second name: a hard link.
   void AddLink(const std::string& existing, const std::string& name);
+  // A name that leads wherever target leads, also nowhere or to another
+  // symbolic link.
+  void AddSymbolicLink(const std::string& target, const std::string& name);
+  // From now on names that differ only in the case of ASCII letters lead to
+  // the same file, and each spelling gets an identity of its own, as on
+  // exFAT through FUSE.
+  void FoldCase();
   void Inject(const Fault& fault);
 
+  // Whether the name itself is there (a symbolic link counts, wherever it
+  // leads).
   bool Exists(const std::string& name) const;
-  // The bytes of the file; empty for a missing one.
+  // The bytes of the file the name leads to; empty where none is.
   std::string Contents(const std::string& name) const;
   // Every name, in order.
   std::vector<std::string> Names() const;
@@ -53,28 +80,45 @@ class MemoryFileSystem : public FileSystem {
   // How many operations a fault has failed so far.
   int struck() const { return struck_; }
 
-  int OpenForReading(const ShortString& name, FileHandle* file) override;
-  int Create(const ShortString& name, FileHandle* file) override;
+  int OpenForReading(const PathName& name, FileHandle* file) override;
+  int OpenForWriting(const PathName& name, FileHandle* file) override;
+  int Empty(FileHandle file) override;
   int Read(FileHandle file, char* buffer, size_t size, size_t* got) override;
   int Write(FileHandle file, const char* data, size_t size,
             size_t* written) override;
   int Close(FileHandle file) override;
-  int Rename(const ShortString& from, const ShortString& to) override;
-  bool IsSameFile(const ShortString& a, const ShortString& b) override;
+  int Rename(const PathName& from, const PathName& to) override;
+  int Identify(FileHandle file, FileIdentity* identity) override;
+  int IdentifyName(const PathName& name, FileIdentity* identity) override;
 
  private:
   struct Node;
+  struct Entry;
   struct OpenFile;
+  using NameMap = std::map<std::string, Entry>;
 
   // The fault that strikes this operation on name, or null.
   const Fault* Strike(Operation operation, const std::string& name);
-  FileHandle Open(const std::shared_ptr<Node>& node, const std::string& name);
+  NameMap::iterator FindName(const std::string& name);
+  NameMap::const_iterator FindName(const std::string& name) const;
+  // Follows symbolic links from name to a node: 2 when there is none, 3 for
+  // a loop. *spelling is the name that led to the node at last.
+  int Resolve(const std::string& name, std::shared_ptr<Node>* node,
+              std::string* spelling) const;
+  FileIdentity IdentityOf(const std::shared_ptr<Node>& node,
+                          const std::string& spelling);
+  FileHandle Open(const std::shared_ptr<Node>& node, const std::string& name,
+                  const std::string& spelling);
   OpenFile* Find(FileHandle file);
 
-  std::map<std::string, std::shared_ptr<Node>> names_;
+  NameMap names_;
   std::map<FileHandle, std::unique_ptr<OpenFile>> open_;
   std::vector<Fault> faults_;
   std::vector<int> seen_;  // per fault: how many operations it has matched
+  bool fold_case_ = false;
+  // Case folding: the identity of each spelling of each file.
+  std::map<std::pair<uint64_t, std::string>, uint64_t> spellings_;
+  uint64_t next_index_ = 1;
   FileHandle next_handle_ = 3;
   int struck_ = 0;
 };

@@ -2,6 +2,7 @@
 #define MARKCONV_TESTING_SUPPORT_RECORDING_CONSOLE_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -9,9 +10,7 @@
 // A console for tests that keeps every line shown.
 class RecordingConsole : public Console {
  public:
-  void WriteLine(const ShortString& text) override {
-    lines.emplace_back(text.view());
-  }
+  void WriteLine(std::string_view text) override { lines.emplace_back(text); }
 
   std::vector<std::string> lines;
 };

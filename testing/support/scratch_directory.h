@@ -10,12 +10,13 @@
 // A fresh directory for a test, removed with all it holds at the end.
 class ScratchDirectory {
  public:
-  // Named at random, so that tests running at once never share one.
-  ScratchDirectory() {
+  // In the system's directory for temporary files, or in parent; named at
+  // random, so that tests running at once never share one.
+  explicit ScratchDirectory(const std::filesystem::path& parent =
+                                std::filesystem::temp_directory_path()) {
     std::random_device random;
-    std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = (base / ("markconv-" + std::to_string(random()))).string();
+      path_ = (parent / ("markconv-" + std::to_string(random()))).string();
       std::error_code error;
       if (std::filesystem::create_directory(path_, error)) return;
     }
