@@ -32,6 +32,7 @@ void Win32Console::WriteLine(std::string_view text) {
   }
   char line[kMaxWhole + 2];
   std::memcpy(line, text.data(), text.size());
-  std::memcpy(line + text.size(), "\r\n", 2);
+  line[text.size()] = '\r';
+  line[text.size() + 1] = '\n';
   WriteAll(output, line, text.size() + 2);
 }
