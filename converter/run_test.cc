@@ -1,5 +1,6 @@
 #include "converter/run.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,10 @@ TEST(RunConversionTest, NamesAreNeverCut) {
   // Named in full: past 79 bytes, past 255, and the longest a name can be.
   std::string past_79 = short_name + "MORE.TXT";
   file_system.AddFile(past_79, "@UN@\r\n");
-  std::string past_255 = std::string(300, 'd') + "/" + short_name;
+  // With an extension, so that the derived names are no longer, wherever
+  // the platform's names end.
+  std::string past_255 = std::string(std::min<size_t>(300, longest - 84), 'd') +
+                         "/" + short_name + ".TXT";
   file_system.AddFile(past_255, "@UF@\r\n");
   std::string full = std::string(longest - 4, 'F') + ".TXT";
   file_system.AddFile(full, "@UL@\r\n");
@@ -65,7 +69,9 @@ TEST(RunConversionTest, NamesAreNeverCut) {
                            }));
   EXPECT_EQ(file_system.Contents(short_name + "MORE.401"), "@UN@\r\n");
   EXPECT_EQ(file_system.Contents(short_name + "MORE.LIS"), "#UN#\r\n");
-  EXPECT_EQ(file_system.Contents(past_255 + ".LIS"), "#UF#\r\n");
+  EXPECT_EQ(
+      file_system.Contents(past_255.substr(0, past_255.size() - 3) + "LIS"),
+      "#UF#\r\n");
   EXPECT_EQ(file_system.Contents(full.substr(0, longest - 3) + "LIS"),
             "#UL#\r\n");
   EXPECT_EQ(file_system.Names().size(), 9u);

@@ -1,5 +1,6 @@
 #include "filenames/force_extension.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -64,13 +65,16 @@ TEST(ForceExtensionTest, TheSlashSeparatesDirectories) {
 }
 
 TEST(ForceExtensionTest, TheWholeLastPartIsSearchedForASeparator) {
+  // Long parts, as far as the platform's names reach.
+  const int last = std::min(3000, PathName::kMax - 8);
+  const int part = std::min(300, (PathName::kMax - 5) / 2);
   const Case cases[] = {
       // Separators 65 or more bytes behind the dot still count.
       {"X." + Repeat('a', 64) + "\\Y", "X." + Repeat('a', 64) + "\\Y.401"},
       {"notes.d/" + Repeat('n', 70), "notes.d/" + Repeat('n', 70) + ".401"},
-      {"d.v/" + Repeat('f', 3000), "d.v/" + Repeat('f', 3000) + ".401"},
-      {Repeat('d', 300) + "/" + Repeat('f', 300) + ".TXT",
-       Repeat('d', 300) + "/" + Repeat('f', 300) + ".401"},
+      {"d.v/" + Repeat('f', last), "d.v/" + Repeat('f', last) + ".401"},
+      {Repeat('d', part) + "/" + Repeat('f', part) + ".TXT",
+       Repeat('d', part) + "/" + Repeat('f', part) + ".401"},
   };
   ExpectBackupNames(cases);
 }

@@ -22,22 +22,24 @@ TEST(ShortStringTest, ALengthBeyond255TakesTwoBytes) {
   // The system's string keeps its single length byte.
   EXPECT_EQ(sizeof(ShortString), 256u);
 
-  // Lengths whose low byte is 0, 1 or all ones, up to the capacity.
-  for (int length : {256, 257, 511, 4000, PathName::kMax}) {
+  // Lengths whose low byte is 0, 1 or all ones, up to the capacity; a
+  // capacity of its own, since a PathName's is the platform's.
+  using Wide = FixedString<4095>;
+  for (int length : {256, 257, 511, 4000, Wide::kMax}) {
     std::string text(static_cast<size_t>(length), 'p');
     text.back() = 'q';
-    PathName name(text);
+    Wide name(text);
     EXPECT_EQ(name.length(), length);
     EXPECT_EQ(name.view(), text);
   }
   std::string too_long(static_cast<size_t>(PathName::kMax) + 300, 'r');
   EXPECT_EQ(PathName(too_long).length(), PathName::kMax);
 
-  PathName name;
+  Wide name;
   name.set_length(300);
   EXPECT_EQ(name.length(), 300);
-  name.set_length(PathName::kMax + 1);
-  EXPECT_EQ(name.length(), PathName::kMax);
+  name.set_length(Wide::kMax + 1);
+  EXPECT_EQ(name.length(), Wide::kMax);
 }
 
 TEST(ShortStringTest, WideningKeepsEveryByte) {

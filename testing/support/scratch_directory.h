@@ -1,22 +1,25 @@
 #ifndef MARKCONV_TESTING_SUPPORT_SCRATCH_DIRECTORY_H_
 #define MARKCONV_TESTING_SUPPORT_SCRATCH_DIRECTORY_H_
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 // A fresh directory for a test, removed with all it holds at the end.
 class ScratchDirectory {
  public:
-  // In the system's directory for temporary files, or in parent.
+  // In the system's directory for temporary files, or in parent; named at
+  // random, so that tests running at once never share one.
   explicit ScratchDirectory(const std::filesystem::path& parent =
                                 std::filesystem::temp_directory_path()) {
-    std::string pattern = (parent / "markconv-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    if (made != nullptr) path_ = made;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = (parent / ("markconv-" + std::to_string(random()))).string();
+      std::error_code error;
+      if (std::filesystem::create_directory(path_, error)) return;
+    }
   }
   ~ScratchDirectory() {
     std::error_code ignored;
@@ -26,8 +29,9 @@ class ScratchDirectory {
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
   const std::string& path() const { return path_; }
+  // With the platform's own separator.
   std::string operator/(const std::string& name) const {
-    return path_ + "/" + name;
+    return (std::filesystem::path(path_) / name).string();
   }
 
   void Write(const std::string& name, const std::string& contents) const {

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Makes the Windows zip and checks what it holds: markconv.exe, which needs
+# no DLL beyond Windows's own and converts a file, and the README, the manual
+# and the copyright as texts with CR LF line ends.
+# Usage: zip_test.sh BUILD OBJDUMP EMULATOR...
+set -euo pipefail
+
+build=$1
+objdump=$2
+shift 2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpack -G ZIP -B "$work" --config "$build/CPackConfig.cmake" >/dev/null
+version=$(sed -n 's/^project(markconv VERSION \([0-9.]*\).*/\1/p' \
+    "$(dirname "$0")/../CMakeLists.txt")
+folder=markconv-$version-win64
+zip=$work/$folder.zip
+[[ -f $zip ]] || { echo "no $folder.zip in $(ls "$work")" >&2; exit 1; }
+
+listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
+expected="$folder/COPYRIGHT.txt $folder/README.txt $folder/markconv.exe $folder/markconv.txt "
+if [[ $listed != "$expected" ]]; then
+  echo "the zip holds: $listed" >&2
+  exit 1
+fi
+unzip -q "$zip" -d "$work"
+cd "$work/$folder"
+
+for text in COPYRIGHT.txt README.txt markconv.txt; do
+  if [[ ! -s $text ]] || grep -q $'[^\r]$\|^$' "$text"; then
+    echo "$text has a line not ended by CR LF" >&2
+    exit 1
+  fi
+done
+grep -q '^# markconv' README.txt
+grep -q 'MARKCONV(1)' markconv.txt
+if grep -q $'\b' markconv.txt; then
+  echo "markconv.txt has overstruck characters" >&2
+  exit 1
+fi
+grep -q '^License: MIT' COPYRIGHT.txt
+
+# Windows's own DLLs only: no C++ runtime, libgcc or winpthread to ship.
+dlls=$("$objdump" -p markconv.exe | sed -n 's/^\s*DLL Name: //p' | sort |
+    tr '\n' ' ')
+if [[ $dlls != "ADVAPI32.dll KERNEL32.dll msvcrt.dll " ]]; then
+  echo "markconv.exe needs the DLLs $dlls" >&2
+  exit 1
+fi
+
+printf 'Total @TN@\r\n' >R.TXT
+"$@" ./markconv.exe R.TXT >console </dev/null
+printf 'File R.TXT Converted.\r\n' | cmp - console
+printf 'Total #TN#\r\n' | cmp - R.LIS
+printf 'Total @TN@\r\n' | cmp - R.401
+echo "the zip holds markconv.exe, which converts, and the texts"

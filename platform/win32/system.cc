@@ -1,0 +1,44 @@
+#include "platform/system.h"
+
+#include <windows.h>
+
+#include "platform/win32/win32_console.h"
+#include "platform/win32/win32_file_system.h"
+
+// Asks the mingw-w64 C runtime to expand wildcards in the arguments, as
+// Windows users expect of a console program: `markconv *.TXT` converts each
+// matching file, whatever the case of its name, and a pattern that matches
+// nothing stays as typed. It lives beside SetUpProcess, which main calls, so
+// that it is always linked.
+extern "C" int _dowildcard;
+int _dowildcard = -1;
+
+namespace {
+
+// Ctrl-C and Ctrl-Break end the program at once: nothing is printed,
+// flushed or closed. Other events (the console closing, logoff, shutdown)
+// keep their usual handling.
+BOOL WINAPI EndOnInterrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  TerminateProcess(GetCurrentProcess(), kInterruptExitCode);
+  return TRUE;
+}
+
+}  // namespace
+
+void SetUpProcess() {
+  SetConsoleCtrlHandler(EndOnInterrupt, TRUE);
+  // A drive that is not ready or a missing disk fails the call with its code
+  // instead of stopping the program at a dialog box.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+FileSystem& SystemFileSystem() {
+  static Win32FileSystem file_system;
+  return file_system;
+}
+
+Console& SystemConsole() {
+  static Win32Console console;
+  return console;
+}

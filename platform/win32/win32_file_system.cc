@@ -1,0 +1,160 @@
+#include "platform/win32/win32_file_system.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/dos_codes.h"
+#include "platform/win32/win32_error_codes.h"
+
+namespace {
+
+// A name as the C string the ANSI calls take.
+class CName {
+ public:
+  explicit CName(const PathName& name) {
+    std::memcpy(text_, name.data(), static_cast<size_t>(name.length()));
+    text_[name.length()] = '\0';
+  }
+  const char* get() const { return text_; }
+
+ private:
+  char text_[PathName::kMax + 1];
+};
+
+int LastError() { return DosCodeFromWin32Error(GetLastError()); }
+
+// A FileHandle holds the HANDLE as an integer.
+HANDLE Handle(FileHandle file) {
+  return reinterpret_cast<HANDLE>(file);  // NOLINT(performance-no-int-to-ptr)
+}
+
+FileHandle ToFileHandle(HANDLE handle) {
+  return reinterpret_cast<FileHandle>(handle);
+}
+
+// ReadFile and WriteFile move at most a DWORD of bytes per call; 1 GiB keeps
+// well clear of that.
+constexpr size_t kMaxTransfer = size_t{1} << 30;
+
+DWORD TransferSize(size_t size) {
+  return static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+}
+
+// Keeps handle when it is a file on a disk; otherwise closes it and returns
+// 5.
+int KeepOnlyDiskFiles(HANDLE handle) {
+  if (GetFileType(handle) == FILE_TYPE_DISK) return kSuccess;
+  CloseHandle(handle);
+  return kAccessDenied;
+}
+
+}  // namespace
+
+int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
+  HANDLE handle =
+      CreateFileA(CName(name).get(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  int code = KeepOnlyDiskFiles(handle);
+  if (code == kSuccess) *file = ToFileHandle(handle);
+  return code;
+}
+
+int Win32FileSystem::OpenForWriting(const PathName& name, FileHandle* file) {
+  HANDLE handle =
+      CreateFileA(CName(name).get(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  int code = KeepOnlyDiskFiles(handle);
+  if (code != kSuccess) return code;
+  // Windows itself refuses to open a read-only file for writing, but Wine
+  // running as root does not; the attribute is checked here for both.
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) {
+    code = LastError();
+  } else if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    code = kAccessDenied;
+  }
+  if (code != kSuccess) {
+    CloseHandle(handle);
+    return code;
+  }
+  *file = ToFileHandle(handle);
+  return kSuccess;
+}
+
+int Win32FileSystem::Empty(FileHandle file) {
+  LARGE_INTEGER start = {};
+  if (!SetFilePointerEx(Handle(file), start, nullptr, FILE_BEGIN) ||
+      !SetEndOfFile(Handle(file))) {
+    return LastError();
+  }
+  return kSuccess;
+}
+
+int Win32FileSystem::Read(FileHandle file, char* buffer, size_t size,
+                          size_t* got) {
+  DWORD done = 0;
+  BOOL read =
+      ReadFile(Handle(file), buffer, TransferSize(size), &done, nullptr);
+  *got = done;
+  return read ? kSuccess : LastError();
+}
+
+int Win32FileSystem::Write(FileHandle file, const char* data, size_t size,
+                           size_t* written) {
+  *written = 0;
+  while (*written < size) {
+    DWORD done = 0;
+    if (!WriteFile(Handle(file), data + *written, TransferSize(size - *written),
+                   &done, nullptr)) {
+      return LastError();
+    }
+    // A disk file takes at least a byte of each successful write; should one
+    // take none, the disk counts as full rather than be asked forever.
+    if (done == 0) return kDiskWriteError;
+    *written += done;
+  }
+  return kSuccess;
+}
+
+int Win32FileSystem::Close(FileHandle file) {
+  return CloseHandle(Handle(file)) ? kSuccess : LastError();
+}
+
+int Win32FileSystem::Rename(const PathName& from, const PathName& to) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing new name is refused, and
+  // without MOVEFILE_COPY_ALLOWED a move to another drive is.
+  if (MoveFileExA(CName(from).get(), CName(to).get(), 0)) return kSuccess;
+  return LastError();
+}
+
+int Win32FileSystem::Identify(FileHandle file, FileIdentity* identity) {
+  *identity = FileIdentity();
+  if (GetFileType(Handle(file)) != FILE_TYPE_DISK) return kSuccess;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(Handle(file), &information)) {
+    return LastError();
+  }
+  identity->volume = information.dwVolumeSerialNumber;
+  identity->index =
+      (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  identity->regular =
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return kSuccess;
+}
+
+int Win32FileSystem::IdentifyName(const PathName& name,
+                                  FileIdentity* identity) {
+  // No access asked for: the look conflicts with no other process's sharing,
+  // and a directory opens with backup semantics.
+  HANDLE handle =
+      CreateFileA(CName(name).get(), 0,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  int code = Identify(ToFileHandle(handle), identity);
+  CloseHandle(handle);
+  return code;
+}

@@ -1,0 +1,288 @@
+#!/usr/bin/env bash
+# Runs markconv.exe under Wine on real files: markconv_wine_test.sh CASE
+# COMMAND..., where COMMAND is the emulator and markconv.exe. Each case works
+# in a scratch directory of its own and exits 0 when all its checks hold, 1
+# when one fails, 77 when the machine cannot set it up (a skip).
+set -uo pipefail
+
+case_name=$1
+shift
+command=("$@")
+emulator=("${command[@]:0:${#command[@]}-1}")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/markconv-wine.XXXXXX")
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Runs markconv with the arguments given; its standard output goes to the
+# file out, its exit code to $status. It never writes to the standard error.
+run() {
+  "${command[@]}" "$@" >out 2>err </dev/null
+  status=$?
+  [[ ! -s err ]] || fail "the standard error holds '$(head -c 200 err)'"
+}
+
+# The file holds exactly the bytes of the printf format given.
+expect_file() {
+  if ! cmp -s "$1" <(printf "$2"); then
+    fail "$1 holds '$(od -An -c "$1" 2>/dev/null | tr -s ' ' | head -c 200)'"
+  fi
+}
+
+expect_output() {
+  expect_file out "$1"
+  [[ $status -eq 0 ]] || fail "exit code $status"
+}
+
+expect_missing() {
+  for name in "$@"; do
+    [[ ! -e $name ]] || fail "$name exists"
+  done
+}
+
+report='Date @DD@.@DM@.@DY@\r\nTotal @TN@\r\n'
+report_converted='Date #DD#.#DM#.#DY#\r\nTotal #TN#\r\n'
+
+case "$case_name" in
+  report)
+    printf "$report" >REPORT.TXT
+    run REPORT.TXT
+    expect_output 'File REPORT.TXT Converted.\r\n'
+    expect_file REPORT.401 "$report"
+    expect_file REPORT.LIS "$report_converted"
+    expect_missing REPORT.TXT
+    run
+    expect_output ''
+    ;;
+
+  existing_backup)
+    printf "$report" >REPORT.TXT
+    run REPORT.TXT
+    # A second run on a new REPORT.TXT, and a file of the same stem: the
+    # backup name is taken, so each named file is converted where it is.
+    printf 'new @UN@\r\n' >REPORT.TXT
+    printf 'doc @UF@\r\n' >REPORT.DOC
+    run REPORT.TXT
+    expect_output 'File REPORT.TXT Converted.\r\n'
+    expect_file REPORT.LIS 'new #UN#\r\n'
+    run REPORT.DOC
+    expect_output 'File REPORT.DOC Converted.\r\n'
+    expect_file REPORT.LIS 'doc #UF#\r\n'
+    expect_file REPORT.401 "$report"
+    expect_file REPORT.TXT 'new @UN@\r\n'
+    expect_file REPORT.DOC 'doc @UF@\r\n'
+    ;;
+
+  output_is_the_file)
+    # X.LIS beside X.401; Y.LIS a hard link to Y.TXT; z.lis, which is Z.LIS
+    # to Windows, as names fold case.
+    printf 'backup' >X.401
+    printf 'only copy' >X.LIS
+    printf 'linked' >Y.TXT
+    ln Y.TXT Y.LIS
+    printf 'folded' >Z.lis
+    run X.LIS Y.TXT Z.lis
+    expect_output 'cannot continue, error renaming #5\r\ncannot continue, error renaming #5\r\ncannot continue, error renaming #5\r\n'
+    expect_file X.401 'backup'
+    expect_file X.LIS 'only copy'
+    expect_file Y.TXT 'linked'
+    expect_file Z.lis 'folded'
+    expect_missing Y.401 Z.401
+    ;;
+
+  read_only_output)
+    printf "$report" >REPORT.TXT
+    printf 'old output' >REPORT.LIS
+    "${emulator[@]}" attrib +r REPORT.LIS >/dev/null 2>&1 </dev/null
+    # Wine keeps the attribute as a file without write permission.
+    [[ $(stat -c %A REPORT.LIS) != *w* ]] || fail "attrib +r did not take"
+    printf '@T@' >NEXT.TXT
+    run REPORT.TXT NEXT.TXT
+    expect_output 'File NEXT.TXT Converted.\r\n'
+    expect_file REPORT.401 "$report"
+    expect_file REPORT.LIS 'old output'
+    expect_file NEXT.LIS '#T#\r\n'
+    ;;
+
+  passed_over)
+    # Nothing that is not a file on a disk is touched: a missing name, a
+    # directory, the device NUL, a FIFO (which must not hold the run).
+    printf '@UN@\r\n' >A.TXT
+    printf '@UF@' >B.TXT
+    mkdir D.TXT
+    mkfifo WAIT.TXT
+    run A.TXT MISSING.TXT D.TXT NUL WAIT.TXT B.TXT
+    expect_output 'File A.TXT Converted.\r\nFile B.TXT Converted.\r\n'
+    expect_file A.LIS '#UN#\r\n'
+    expect_file B.LIS '#UF#\r\n'
+    expect_missing D.401 D.LIS MISSING.LIS NUL.401 WAIT.401 WAIT.LIS
+    [[ -p WAIT.TXT ]] || fail "WAIT.TXT is no longer the FIFO"
+    ;;
+
+  wildcards)
+    # The C runtime expands a pattern whatever the case of the names; one
+    # that matches nothing stays as typed and is passed over.
+    printf '@UN@' >a.txt
+    printf '@UF@' >B.TXT
+    printf '@UL@' >c.Txt
+    printf '@HN@' >d.doc
+    run '*.TXT' 'NONE*.TXT'
+    [[ $status -eq 0 ]] || fail "exit code $status"
+    sort out >sorted
+    expect_file sorted 'File B.TXT Converted.\r\nFile a.txt Converted.\r\nFile c.Txt Converted.\r\n'
+    expect_file a.LIS '#UN#\r\n'
+    expect_file B.LIS '#UF#\r\n'
+    expect_file c.LIS '#UL#\r\n'
+    expect_file d.doc '@HN@'
+    expect_missing a.txt B.TXT c.Txt d.401 NONE.401 NONE.LIS
+    run '?.doc'
+    expect_output 'File d.doc Converted.\r\n'
+    ;;
+
+  names)
+    # Names as Windows writes them, with either separator: each file is
+    # converted beside itself, under its whole name.
+    mkdir sub dotted.d
+    printf 'read @UN@\r\n' >sub/README
+    printf 'other @UF@\r\n' >sub/OTHER
+    printf '@CA@\r\n' >dotted.d/REPORT
+    run '.\sub\README' 'sub/OTHER' 'dotted.d\REPORT'
+    expect_output 'File .\\sub\\README Converted.\r\nFile sub/OTHER Converted.\r\nFile dotted.d\\REPORT Converted.\r\n'
+    expect_file sub/README.401 'read @UN@\r\n'
+    expect_file sub/README.LIS 'read #UN#\r\n'
+    expect_file sub/OTHER.LIS 'other #UF#\r\n'
+    expect_file dotted.d/REPORT.LIS '#CA#\r\n'
+    expect_missing dotted.401 dotted.LIS .401 .LIS
+    # The ANSI calls take 259 bytes. A longer name is passed over, never cut
+    # onto another file: X.TXT of 260 bytes beside X.TX of 259.
+    a=$(printf 'a%.0s' {1..126}) b=$(printf 'b%.0s' {1..127})
+    mkdir -p "$a/$b"
+    printf 'x' >"$a/$b/X.TXT"
+    printf 'x' >"$a/$b/X.TX"
+    run "$a/$b/X.TXT"
+    expect_output ''
+    # X.TX itself is taken, but its backup name would be longer: code 3,
+    # and nothing is touched.
+    run "$a/$b/X.TX"
+    expect_output 'cannot continue, error renaming #3\r\n'
+    expect_file "$a/$b/X.TXT" 'x'
+    expect_file "$a/$b/X.TX" 'x'
+    expect_missing "$a/$b/X.401" "$a/$b/X.LIS"
+    # 255 bytes, whose backup name has 259: converted.
+    c=$(printf 'c%.0s' {1..126}) d=$(printf 'd%.0s' {1..126})
+    mkdir -p "$c/$d"
+    printf '@D@' >"$c/$d/Z"
+    run "$c/$d/Z"
+    expect_output "File $c/$d/Z Converted.\r\n"
+    expect_file "$c/$d/Z.LIS" '#D#\r\n'
+    expect_file "$c/$d/Z.401" '@D@'
+    ;;
+
+  full_disk)
+    # A small tmpfs in a mount namespace of its own, mapped as drive E:. The
+    # wineserver opens the files, so it has to run in that namespace: a
+    # prefix of its own gets one there. It shares the files of drive C: by
+    # hard links and has its own registry, drives (C:, E:, Z: for /) and
+    # record of where its wineserver is.
+    if [[ $(id -u) -ne 0 ]] || ! unshare -m true 2>/dev/null; then
+      echo "skipped: needs root and mount namespaces"
+      exit 77
+    fi
+    text='' converted=''
+    for ((i = 0; i < 1500; ++i)); do
+      text+="row $i @RN@ @D@ text\r\n"
+      converted+="row $i #RN# #D# text\r\n"
+    done
+    printf "$text" >text
+    printf "$converted" >converted
+    mkdir prefix prefix/dosdevices disk
+    cp -al "$WINEPREFIX/drive_c" prefix/
+    cp "$WINEPREFIX"/*.reg "$WINEPREFIX/.update-timestamp" prefix/
+    ln -s ../drive_c prefix/dosdevices/c:
+    ln -s "$work/disk" prefix/dosdevices/e:
+    ln -s / prefix/dosdevices/z:
+    WINEPREFIX=$work/prefix unshare -m bash -c '
+      set -u
+      mount --make-rprivate /
+      wineserver -p </dev/null >/dev/null 2>&1
+      problems=""
+      for ((kib = 44; kib <= 100; kib += 4)); do
+        mount -t tmpfs -o size=${kib}k tmpfs disk || exit 1
+        cp text disk/IN.TXT
+        "$@" "E:\\IN.TXT" >out 2>/dev/null </dev/null
+        status=$?
+        at=" at ${kib}k;"
+        cmp -s text disk/IN.401 || problems+=" backup changed$at"
+        size=$(stat -c %s disk/IN.LIS 2>/dev/null || echo 0)
+        cmp -s -n "$size" converted disk/IN.LIS ||
+            problems+=" output is no prefix$at"
+        if cmp -s converted disk/IN.LIS; then
+          printf "File E:\\\\IN.TXT Converted.\r\n" >expected
+        else
+          : >expected
+        fi
+        cmp -s expected out || problems+=" console shows $(cat -v out)$at"
+        [[ $status -eq 0 ]] || problems+=" exit code $status$at"
+        [[ $size -lt $(stat -c %s converted) ]] && full=yes
+        umount disk
+      done
+      wineserver -k </dev/null >/dev/null 2>&1
+      wineserver -w </dev/null >/dev/null 2>&1
+      [[ -n ${full:-} ]] || problems+=" the disk never filled"
+      echo "$problems" >problems
+    ' bash "${command[@]}"
+    [[ -s problems ]] || fail "the scenario did not finish"
+    [[ $(cat problems) == '' ]] || fail "$(cat problems)"
+    ;;
+
+  ctrl_c)
+    # Ctrl-C in the console reaches a Wine process as SIGINT. It ends the
+    # run at once with 255: every line shown is whole, and every file keeps
+    # its bytes under its name or its backup name.
+    count=400
+    for ((i = 0; i < count; ++i)); do
+      printf "$report" >"F$i.TXT"
+      names+=("F$i.TXT")
+      expected+="File F$i.TXT Converted.\r\n"
+    done
+    "${command[@]}" "${names[@]}" >out 2>err </dev/null &
+    pid=$!
+    for ((tries = 0; tries < 2000; ++tries)); do
+      [[ -e F0.LIS ]] && break
+      sleep 0.01
+    done
+    sleep 0.1
+    kill -INT "$pid"
+    wait "$pid"
+    status=$?
+    [[ $status -eq 255 ]] || fail "exit code $status"
+    [[ ! -s err ]] || fail "the standard error holds '$(head -c 200 err)'"
+    printf "$expected" >all
+    lines=$(grep -c . out)
+    [[ $lines -gt 0 && $lines -lt $count ]] ||
+        fail "$lines of $count files reported: not interrupted in the middle"
+    cmp -s -n "$(stat -c %s out)" all out || fail "the output is no prefix"
+    [[ $(tail -c 2 out | od -An -c | tr -d ' ') == '\r\n' ]] ||
+        fail "the last line is not whole"
+    for ((i = 0; i < count; ++i)); do
+      if cmp -s "F$i.TXT" <(printf "$report"); then continue; fi
+      cmp -s "F$i.401" <(printf "$report") || fail "F$i lost its bytes"
+    done
+    for ((i = 0; i < lines; ++i)); do
+      expect_file "F$i.LIS" "$report_converted"
+    done
+    ;;
+
+  *)
+    echo "no case $case_name" >&2
+    exit 2
+    ;;
+esac
+
+exit $((failures > 0))
