@@ -9,7 +9,8 @@
 // every lane), Zero, Equal (all ones in a lane where the bytes match, zero
 // elsewhere), And, Or, AndNot(a, b) (b without the bits of a), Bits (one bit
 // a lane, lane i at bit i, from a vector of all-ones and zero lanes) and
-// FromBits (lane i all ones where bit i is set, the inverse of Bits).
+// FromBits (lane i all ones where bit i is set, the inverse of Bits), and
+// SpreadEight (8 bytes copied with a fill byte after each one a mask picks).
 namespace simd::scalar {
 
 inline constexpr char kName[] = "scalar";
@@ -30,6 +31,16 @@ inline Vector AndNot(Vector a, Vector b) {
 inline uint64_t Bits(Vector v) { return v & 1u; }
 inline Vector FromBits(uint64_t bits) {
   return static_cast<uint8_t>(0 - (bits & 1));
+}
+
+// Copies the 8 bytes at from to `to`, each byte whose bit is set in mask
+// followed by fill: 8 + popcount(mask) bytes. May write 17 bytes.
+inline void SpreadEight(char* to, const char* from, unsigned mask, char fill) {
+  for (int i = 0; i < 8; ++i) {
+    to[0] = from[i];
+    to[1] = fill;
+    to += 1 + ((mask >> i) & 1);
+  }
 }
 
 }  // namespace simd::scalar
