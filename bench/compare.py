@@ -149,6 +149,7 @@ def main():
     kinds = [line.split(" ", 1) for line in subprocess.run(
         [corpus, "kinds"], check=True, capture_output=True,
         text=True).stdout.splitlines()]
+    all_kinds = [kind for kind, _ in kinds]
     if args.kinds:
         wanted = args.kinds.split(",")
         kinds = [kind for kind in kinds if kind[0] in wanted]
@@ -175,7 +176,8 @@ def main():
           "| × cat | sha256 of the output |")
     print("|---|---|---|---|---|---|---|")
     ratios, others, differing = {}, {}, []
-    for seed, (kind, _) in enumerate(kinds, 1):
+    for kind, _ in kinds:
+        seed = all_kinds.index(kind) + 1
         place = Single(os.path.join(args.work, kind),
                        corpus_file(kind, size, seed))
         out_size, digest = place.output_of(markconv)

@@ -9,9 +9,9 @@
 #include <array>
 #include <cstdint>
 
-// The vector layer of 32 lanes on AVX2; the operations are those of
-// simd/scalar.h. Only for code between MARKCONV_BEGIN_AVX2 and
-// MARKCONV_END_AVX2.
+// The vector layer of 32 lanes on AVX2, with BMI2 for Deposit and Extract; the
+// operations are those of simd/scalar.h. Only for code between
+// MARKCONV_BEGIN_AVX2 and MARKCONV_END_AVX2.
 namespace simd::avx2 {
 
 // For each mask of 8 bits, the shuffle that spreads 8 bytes over 8 +
@@ -67,6 +67,12 @@ inline Vector FromBits(uint64_t bits) {
       _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(bits))),
       byte_of_lane);
   return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit_of_lane), bit_of_lane);
+}
+inline uint64_t Deposit(uint64_t bits, uint64_t mask) {
+  return _pdep_u64(bits, mask);
+}
+inline uint64_t Extract(uint64_t bits, uint64_t mask) {
+  return _pext_u64(bits, mask);
 }
 inline void SpreadEight(char* to, const char* from, unsigned mask, char fill) {
   __m128i bytes = _mm_unpacklo_epi64(

@@ -44,7 +44,10 @@ inline Vector FromBits(uint64_t bits) {
   return _mm_cmpeq_epi8(_mm_and_si128(spread, bit_of_lane), bit_of_lane);
 }
 
-// SSE2 has no shuffle of bytes by a table: the bytes go one by one.
+// SSE2 has no shuffle of bytes by a table, nor a deposit or extraction of
+// bits: they go one by one.
+using simd::scalar::Deposit;
+using simd::scalar::Extract;
 using simd::scalar::SpreadEight;
 
 }  // namespace simd::sse2
