@@ -21,8 +21,9 @@ std::string ReadAll(MemoryFileSystem& file_system, size_t step,
   while (!reader.AtEnd()) {
     EXPECT_GT(reader.unread_size(), 0u);
     // Like the conversion, take no Ctrl-Z: the reader ends there.
-    std::string_view unread(reader.unread(), reader.unread_size());
-    size_t count = std::min({step, unread.size(), unread.find('\x1a')});
+    std::string_view unread(reader.unread(),
+                            std::min(step, reader.unread_size()));
+    size_t count = std::min(unread.size(), unread.find('\x1a'));
     EXPECT_GT(count, 0u);
     bytes.append(reader.unread(), count);
     reader.Consume(count);
