@@ -43,7 +43,7 @@ std::string TypicalLine(Random& random) {
 std::string DenseLine(Random& random) { return RandomMarkerLine(random, 255); }
 
 std::string ChainLine(Random& random, const std::string& unit) {
-  size_t length = static_cast<size_t>(20 + random.Below(231));
+  size_t length = 20 + static_cast<size_t>(random.Below(231));
   std::string line;
   while (line.size() < length) line += unit;
   line.resize(length);
@@ -68,5 +68,5 @@ std::string LongLine(Random& random) {
     while (text.size() < 300) text += "word @UN@ and text ";
     return text;
   }();
-  return kText.substr(0, static_cast<size_t>(256 + random.Below(45)));
+  return kText.substr(0, 256 + static_cast<size_t>(random.Below(45)));
 }

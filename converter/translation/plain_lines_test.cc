@@ -58,7 +58,8 @@ TEST_P(TranslatePlainLinesTest, ACarriageReturnAtTheEndHasNoLineFeedYet) {
   for (int i = 0; i < 3000; ++i) lines += "line " + std::to_string(i) + "\r\n";
   for (size_t size : {size_t{0}, size_t{30}, size_t{700}, lines.size()}) {
     std::string text = lines.substr(0, size);
-    text = text.substr(0, text.rfind('\n') + 1) + "@UN@\r";
+    text.resize(text.rfind('\n') + 1);  // whole lines only
+    text += "@UN@\r";
     std::string buffer = text + std::string(64, '\n');
     EXPECT_EQ(TranslatePlainLines(buffer.data(), text.size()), text.size() - 5)
         << "text of " << text.size() << " bytes";
