@@ -2,14 +2,22 @@
 """Times markconv side by side with cat, sed and perl.
 
     python3 bench/compare.py [--size-mib 256] [--runs 5] [--files 10000]
+                             [--kinds typical,cr,...] [--baseline BINARY]
 
 Needs cmake, sed, perl and GNU time (/usr/bin/time). Builds markconv and the
-corpus generator (CMake preset "default") when they are missing, writes seeded corpora to a folder in /dev/shm, runs every command
-of a group in turn, round after round, and prints the median wall time of
-each, its ratio to the reference of its group, and markconv's peak memory.
+corpus generator (CMake preset "default") when they are missing. For each
+corpus kind of the generator (`markconv_corpus kinds`) it writes a seeded
+corpus to a folder in /dev/shm, runs cat and markconv in turn, round after
+round, and prints the median wall time of each and markconv's ratio to cat of
+the larger of the input and the output (cat on the output too when the
+output is larger), with the sha256 of markconv's output; --baseline names
+another markconv whose output must be the same on every corpus. Then sed and
+perl on typical text, many small files against sed -i.401, and markconv's
+peak memory.
 """
 
 import argparse
+import hashlib
 import os
 import shutil
 import statistics
@@ -45,6 +53,16 @@ def run(argv, cwd, stdout=None):
     return wall, usage.ru_utime, usage.ru_maxrss
 
 
+def sha256(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as f:
+        while True:
+            chunk = f.read(1 << 22)
+            if not chunk:
+                return digest.hexdigest()
+            digest.update(chunk)
+
+
 class Single:
     """One input file: markconv renames it, so each run puts it back."""
 
@@ -52,7 +70,7 @@ class Single:
         self.folder = folder
         os.makedirs(folder, exist_ok=True)
         self.input = os.path.join(folder, "IN.TXT")
-        shutil.copyfile(corpus_file, self.input)
+        os.replace(corpus_file, self.input)
 
     def reset(self):
         backup = os.path.join(self.folder, "IN.401")
@@ -62,6 +80,15 @@ class Single:
             path = os.path.join(self.folder, name)
             if os.path.exists(path):
                 os.remove(path)
+
+    def output_of(self, markconv):
+        """Converts the input once; returns the output's size and sha256."""
+        self.reset()
+        run([markconv, "IN.TXT"], self.folder)
+        path = os.path.join(self.folder, "IN.LIS")
+        result = os.path.getsize(path), sha256(path)
+        self.reset()
+        return result
 
 
 class Many:
@@ -93,16 +120,15 @@ class Many:
                 os.remove(lis)
 
 
-def measure(groups, runs):
-    """Runs each command of each group once a round; returns the samples."""
-    samples = {(g, name): [] for g, commands, _ in groups
-               for name, _ in commands}
+def measure(commands, place, runs):
+    """Runs each command once a round, in turn; returns the median walls."""
+    samples = {name: [] for name, _ in commands}
     for _ in range(runs):
-        for group, commands, place in groups:
-            for name, command in commands:
-                place.reset()
-                samples[(group, name)].append(command())
-    return samples
+        for name, command in commands:
+            place.reset()
+            samples[name].append(command()[0])
+    place.reset()
+    return {name: statistics.median(walls) for name, walls in samples.items()}
 
 
 def main():
@@ -110,6 +136,8 @@ def main():
     parser.add_argument("--size-mib", type=int, default=256)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--files", type=int, default=10000)
+    parser.add_argument("--kinds", help="comma-separated; all by default")
+    parser.add_argument("--baseline", help="a markconv to compare outputs with")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"))
     parser.add_argument("--work", default="/dev/shm/markconv-bench")
     args = parser.parse_args()
@@ -118,6 +146,13 @@ def main():
     # The codes in table order, from the table itself.
     codes = subprocess.run([corpus, "codes"], check=True, capture_output=True,
                            text=True).stdout.split()
+    kinds = [line.split(" ", 1) for line in subprocess.run(
+        [corpus, "kinds"], check=True, capture_output=True,
+        text=True).stdout.splitlines()]
+    all_kinds = [kind for kind, _ in kinds]
+    if args.kinds:
+        wanted = args.kinds.split(",")
+        kinds = [kind for kind in kinds if kind[0] in wanted]
     perl_expression = "s/@(%s)@/#$1#/g" % "|".join(codes)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
@@ -133,65 +168,82 @@ def main():
         return path
 
     size = args.size_mib << 20
-    typical = Single(os.path.join(args.work, "typical"),
-                     corpus_file("typical", size, 1))
-    dense = Single(os.path.join(args.work, "dense"),
-                   corpus_file("dense", size, 2))
-    many = Many(os.path.join(args.work, "many"),
-                corpus_file("typical", args.files * 1200, 3), args.files)
-
-    def single_commands(place, with_others):
+    print("markconv benchmark: %d MiB corpora in %s, median of %d interleaved "
+          "runs, %d cores" % (args.size_mib, args.work, args.runs,
+                              os.cpu_count()))
+    print()
+    print("| corpus | in MiB | out MiB | cat (larger side) | markconv "
+          "| × cat | sha256 of the output |")
+    print("|---|---|---|---|---|---|---|")
+    ratios, others, differing = {}, {}, []
+    for kind, _ in kinds:
+        seed = all_kinds.index(kind) + 1
+        place = Single(os.path.join(args.work, kind),
+                       corpus_file(kind, size, seed))
+        out_size, digest = place.output_of(markconv)
+        if args.baseline and place.output_of(args.baseline)[1] != digest:
+            differing.append(kind)
+        in_size = os.path.getsize(place.input)
         commands = [
             ("cat", lambda: run(["cat", "IN.TXT"], place.folder,
                                 os.path.join(place.folder, "out"))),
             ("markconv", lambda: run([markconv, "IN.TXT"], place.folder)),
         ]
-        if with_others:
+        larger = os.path.join(place.folder, "LARGER")
+        if out_size > in_size:
+            # cat on a file as large as the output, which is what it writes.
+            run([markconv, "IN.TXT"], place.folder)
+            os.rename(os.path.join(place.folder, "IN.LIS"), larger)
+            commands.append(
+                ("cat output", lambda: run(["cat", "LARGER"], place.folder,
+                                           os.path.join(place.folder, "out"))))
+        if kind == "typical":
             commands += [
-                ("sed (33 substitutions)",
-                 lambda: run(["sed", "-f", sed_script, "IN.TXT"],
-                             place.folder, os.path.join(place.folder, "out"))),
-                ("perl one-liner",
-                 lambda: run(["perl", "-pe", perl_expression, "IN.TXT"],
-                             place.folder, os.path.join(place.folder, "out"))),
+                ("sed", lambda: run(["sed", "-f", sed_script, "IN.TXT"],
+                                    place.folder,
+                                    os.path.join(place.folder, "out"))),
+                ("perl", lambda: run(["perl", "-pe", perl_expression,
+                                      "IN.TXT"], place.folder,
+                                     os.path.join(place.folder, "out"))),
             ]
-        return commands
+        walls = measure(commands, place, args.runs)
+        cat = max(walls["cat"], walls.get("cat output", 0))
+        ratios[kind] = walls["markconv"] / cat
+        if kind == "typical":
+            others = {name: walls[name] / walls["markconv"]
+                      for name in ("sed", "perl")}
+        print("| %s | %d | %d | %.3f s | %.3f s | %.2f | %s%s |"
+              % (kind, in_size >> 20, out_size >> 20, cat, walls["markconv"],
+                 ratios[kind], digest[:16],
+                 " (differs from the baseline)" if kind in differing else ""),
+              flush=True)
+        shutil.rmtree(place.folder)
 
-    many_commands = [
-        ("sed -i.401", lambda: run(["sed", "-i.401", "-f", sed_script]
-                                   + many.names, many.folder)),
-        ("markconv", lambda: run([markconv] + many.names, many.folder)),
-    ]
-    groups = [
-        ("typical", single_commands(typical, True), typical),
-        ("dense", single_commands(dense, False), dense),
-        ("many files", many_commands, many),
-    ]
-    samples = measure(groups, args.runs)
-
-    def median_wall(group, name):
-        return statistics.median(s[0] for s in samples[(group, name)])
-
-    print("markconv benchmark: %d MiB corpora, %d files of 1 KiB, median of %d "
-          "interleaved runs, %d cores" % (args.size_mib, args.files, args.runs,
-                                          os.cpu_count()))
     print()
-    print("| corpus | command | median wall | vs cat / sed -i |")
-    print("|---|---|---|---|")
-    for group, commands, _ in groups:
-        reference = median_wall(group, commands[0][0])
-        for name, _ in commands:
-            wall = median_wall(group, name)
-            print("| %s | %s | %.3f s | %.2f |"
-                  % (group, name, wall, wall / reference))
-    print()
-    mc = median_wall("typical", "markconv")
-    print("typical: sed takes %.1f times as long as markconv, perl %.1f times"
-          % (median_wall("typical", "sed (33 substitutions)") / mc,
-             median_wall("typical", "perl one-liner") / mc))
-    print("many files: sed -i.401 takes %.1f times as long as markconv"
-          % (median_wall("many files", "sed -i.401")
-             / median_wall("many files", "markconv")))
+    if others:
+        print("typical: sed takes %.1f times as long as markconv, perl %.1f "
+              "times" % (others["sed"], others["perl"]))
+    if ratios:
+        worst = max(ratios, key=ratios.get)
+        print("slowest against cat: %s, %.2f × cat" % (worst, ratios[worst]))
+    if args.baseline:
+        print("outputs the same as %s's: %s" % (
+            args.baseline, "on every corpus" if not differing
+            else "NOT on " + ", ".join(differing)))
+
+    if args.files > 0:
+        many = Many(os.path.join(args.work, "many"),
+                    corpus_file("typical", args.files * 1200, 3), args.files)
+        walls = measure([
+            ("sed -i.401", lambda: run(["sed", "-i.401", "-f", sed_script]
+                                       + many.names, many.folder)),
+            ("markconv", lambda: run([markconv] + many.names, many.folder)),
+        ], many, args.runs)
+        print("many files (%d of 1 KiB): markconv %.3f s, sed -i.401 %.3f s, "
+              "%.1f times as long" % (args.files, walls["markconv"],
+                                      walls["sed -i.401"],
+                                      walls["sed -i.401"] / walls["markconv"]))
+        shutil.rmtree(many.folder)
 
     # Peak memory does not grow with the input. GNU time execs markconv from
     # a small process, so the peak it reports is markconv's own.

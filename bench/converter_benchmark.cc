@@ -1,83 +1,76 @@
-// Micro benchmarks of the translation and the line reading, over typical and
-// dense lines.
+// Micro benchmarks of the runs of plain lines, the shaping of the other lines
+// and the whole conversion in memory, over typical and dense text.
 
-#include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/corpus_lines.h"
 #include "benchmark/benchmark.h"
-#include "converter/conversion_failure.h"
 #include "converter/convert_file.h"
-#include "converter/line_reader.h"
-#include "converter/translation/translate_line.h"
+#include "converter/translation/plain_lines.h"
+#include "converter/translation/shape_lines.h"
 #include "testing/support/memory_file_system.h"
 #include "testing/support/recording_console.h"
-#include "testing/support/translate_line_by_passes.h"
 
 namespace {
 
-std::vector<ShortString> Lines(bool dense) {
-  Random random(dense ? 2 : 1);
-  std::vector<ShortString> lines;
-  lines.reserve(4096);
-  for (int i = 0; i < 4096; ++i) {
-    lines.emplace_back(dense ? DenseLine(random) : TypicalLine(random));
-  }
-  return lines;
-}
-
-std::string Text(bool dense, size_t size) {
-  Random random(dense ? 2 : 1);
+// 8 MiB of lines: typical (0), dense (1), or typical with lone CR line
+// ends (2).
+std::string Text(int kind) {
+  Random random(kind == 1 ? 2 : 1);
   std::string text;
-  while (text.size() < size) {
-    text += (dense ? DenseLine(random) : TypicalLine(random)) + "\r\n";
+  while (text.size() < (8 << 20)) {
+    text += (kind == 1 ? DenseLine(random) : TypicalLine(random)) +
+            (kind == 2 ? "\r" : "\r\n");
   }
   return text;
 }
 
-template <ShortString (*Translate)(const ShortString&)>
-void BM_Translate(benchmark::State& state) {
-  std::vector<ShortString> lines = Lines(state.range(0) == 1);
-  size_t bytes = 0;
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    for (const ShortString& line : lines) {
-      benchmark::DoNotOptimize(Translate(line));
-      bytes += static_cast<size_t>(line.length());
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
-  state.SetLabel(state.range(0) == 1 ? "dense" : "typical");
+const char* Label(int kind) {
+  const char* labels[] = {"typical", "dense", "lone CR"};
+  return labels[kind];
 }
-BENCHMARK(BM_Translate<TranslateLine>)->Arg(0)->Arg(1);
-BENCHMARK(BM_Translate<TranslateLineByPasses>)->Arg(0)->Arg(1);
 
-// The line reader alone, a line at a time.
-void BM_ReadLine(benchmark::State& state) {
-  const std::string text = Text(state.range(0) == 1, 8 << 20);
-  MemoryFileSystem file_system;
-  file_system.AddFile("IN", text);
-  ShortString line;
+// Each round translates a fresh copy of the text.
+void BM_TranslatePlainLines(benchmark::State& state) {
+  const std::string text = Text(static_cast<int>(state.range(0)));
+  std::vector<char> buffer(text.size() + 64);
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    FileHandle file = kNoFile;
-    file_system.OpenForReading("IN", &file);
-    ConversionFailure failure;
-    auto reader = std::make_unique<LineReader>(file_system, file, failure);
-    while (!reader->AtEnd()) {
-      reader->ReadLine(&line);
-      benchmark::DoNotOptimize(line);
-    }
-    file_system.Close(file);
+    std::memcpy(buffer.data(), text.data(), text.size());
+    benchmark::DoNotOptimize(TranslatePlainLines(buffer.data(), text.size()));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
-  state.SetLabel(state.range(0) == 1 ? "dense" : "typical");
+  state.SetLabel(Label(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_ReadLine)->Arg(0)->Arg(1);
+BENCHMARK(BM_TranslatePlainLines)->Arg(0)->Arg(1);
+
+// The shaping alone, into a block the size of the writer's, over and over.
+void BM_ShapeLines(benchmark::State& state) {
+  std::string text = Text(static_cast<int>(state.range(0)));
+  text.append(64, '\0');
+  const size_t size = text.size() - 64;
+  std::vector<char> out(64 << 10);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    LineState line;
+    size_t taken = 0;
+    while (taken < size) {
+      size_t written = 0;
+      taken += ShapeLines(text.data() + taken, size - taken, size, out.data(),
+                          out.size(), &line, &written);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(size));
+  state.SetLabel(Label(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ShapeLines)->Arg(0)->Arg(2);
 
 // A whole conversion in memory: reading, translating and writing.
 void BM_ConvertFile(benchmark::State& state) {
-  const std::string text = Text(state.range(0) == 1, 8 << 20);
+  const std::string text = Text(static_cast<int>(state.range(0)));
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     state.PauseTiming();
     MemoryFileSystem file_system;
@@ -88,9 +81,9 @@ void BM_ConvertFile(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
-  state.SetLabel(state.range(0) == 1 ? "dense" : "typical");
+  state.SetLabel(Label(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_ConvertFile)->Arg(0)->Arg(1);
+BENCHMARK(BM_ConvertFile)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 

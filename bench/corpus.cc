@@ -1,14 +1,14 @@
 // Writes a benchmark corpus to standard output, the same bytes for the same
 // arguments on every machine.
 //
-//   markconv_corpus typical|dense BYTES [SEED]
+//   markconv_corpus KIND BYTES [SEED]
+//   markconv_corpus kinds
 //   markconv_corpus codes
 //
-// typical: CR LF lines of 20 to 120 bytes of words and digits, a marker in
-// about a third of them. dense: lines of 255 bytes packed with markers of all
-// codes, chains, stray "@" and near misses. The output is cut after BYTES
-// bytes at a line end. codes: the marker codes in table order, one a line,
-// for the scripts that compare with sed and perl.
+// KIND is one of the kinds below; the output is cut after BYTES bytes at the
+// end of a line (of a repeated piece, for the kinds that repeat one). kinds:
+// each kind and what it holds, one a line. codes: the marker codes in table
+// order, one a line, for the scripts that compare with sed and perl.
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +19,76 @@
 #include "bench/corpus_lines.h"
 #include "converter/translation/marker_codes.h"
 
+namespace {
+
+// The next piece of a corpus, given the bytes written so far.
+using NextPiece = std::string (*)(Random& random, uint64_t written);
+
+struct Kind {
+  const char* name;
+  const char* about;
+  NextPiece next;
+};
+
+constexpr uint64_t kCtrlZAt = uint64_t{1} << 20;
+
+const Kind kKinds[] = {
+    {"typical",
+     "CR LF lines of 20 to 120 bytes of words and digits, a marker in a third",
+     [](Random& random, uint64_t) { return TypicalLine(random) + "\r\n"; }},
+    {"dense",
+     "CR LF lines of 255 bytes of marker pieces: markers, chains, near misses",
+     [](Random& random, uint64_t) { return DenseLine(random) + "\r\n"; }},
+    {"typical-lone-cr", "typical text with lone CR line ends (old Mac files)",
+     [](Random& random, uint64_t) { return TypicalLine(random) + "\r"; }},
+    {"typical-lf-cr", "typical text with LF CR line ends",
+     [](Random& random, uint64_t) { return TypicalLine(random) + "\n\r"; }},
+    {"typical-lf", "typical text with Unix LF line ends (one long line)",
+     [](Random& random, uint64_t) { return TypicalLine(random) + "\n"; }},
+    {"cr", "only carriage returns",
+     [](Random&, uint64_t) { return std::string("\r"); }},
+    {"x-cr", "\"x\\r\" repeated",
+     [](Random&, uint64_t) { return std::string("x\r"); }},
+    {"cr-cr-lf", "\"\\r\\r\\n\" repeated",
+     [](Random&, uint64_t) { return std::string("\r\r\n"); }},
+    {"abc-un-cr", "\"abc@UN@\\r\" repeated",
+     [](Random&, uint64_t) { return std::string("abc@UN@\r"); }},
+    {"un-chains", "CR LF lines of 20 to 250 bytes of \"@UN\" repeated",
+     [](Random& random, uint64_t) {
+       return ChainLine(random, "@UN") + "\r\n";
+     }},
+    {"t-ta-chains", "CR LF lines of 20 to 250 bytes of \"@T@TA@\" repeated",
+     [](Random& random, uint64_t) {
+       return ChainLine(random, "@T@TA@") + "\r\n";
+     }},
+    {"dense-markers",
+     "CR LF lines of 20 to 120 bytes, mostly markers, some chains and misses",
+     [](Random& random, uint64_t) { return MarkerLine(random) + "\r\n"; }},
+    {"long", "CR LF lines of 256 to 300 bytes, each cut to 255",
+     [](Random& random, uint64_t) { return LongLine(random) + "\r\n"; }},
+    {"only-at", "only \"@\"",
+     [](Random&, uint64_t) { return std::string("@"); }},
+    {"only-lf", "only line feeds",
+     [](Random&, uint64_t) { return std::string("\n"); }},
+    {"only-nul", "only NUL bytes",
+     [](Random&, uint64_t) { return std::string(1, '\0'); }},
+    {"ctrl-z-early", "typical text with a Ctrl-Z after its first MiB",
+     [](Random& random, uint64_t written) {
+       std::string line = TypicalLine(random) + "\r\n";
+       return written < kCtrlZAt && written + line.size() >= kCtrlZAt
+                  ? line + "\x1a"
+                  : line;
+     }},
+};
+
+int Usage(const char* program) {
+  std::fprintf(stderr, "usage: %s KIND BYTES [SEED] | kinds | codes\n",
+               program);
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "codes") == 0) {
     for (const auto& code : MarkerCodes) {
@@ -26,23 +96,26 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (argc < 3 || (std::strcmp(argv[1], "typical") != 0 &&
-                   std::strcmp(argv[1], "dense") != 0)) {
-    std::fprintf(stderr, "usage: %s typical|dense BYTES [SEED] | codes\n",
-                 argv[0]);
-    return 2;
+  if (argc == 2 && std::strcmp(argv[1], "kinds") == 0) {
+    for (const Kind& kind : kKinds)
+      std::printf("%s %s\n", kind.name, kind.about);
+    return 0;
   }
-  bool dense = std::strcmp(argv[1], "dense") == 0;
+  if (argc < 3) return Usage(argv[0]);
+  const Kind* kind = nullptr;
+  for (const Kind& candidate : kKinds) {
+    if (std::strcmp(argv[1], candidate.name) == 0) kind = &candidate;
+  }
+  if (kind == nullptr) return Usage(argv[0]);
   uint64_t size = std::strtoull(argv[2], nullptr, 10);
   Random random(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
   std::string block;
   uint64_t written = 0;
   for (;;) {
-    std::string line =
-        (dense ? DenseLine(random) : TypicalLine(random)) + "\r\n";
-    if (written + line.size() > size) break;
-    written += line.size();
-    block += line;
+    std::string piece = kind->next(random, written);
+    if (written + piece.size() > size) break;
+    written += piece.size();
+    block += piece;
     if (block.size() >= (1 << 20)) {
       std::fwrite(block.data(), 1, block.size(), stdout);
       block.clear();

@@ -41,3 +41,32 @@ std::string TypicalLine(Random& random) {
 }
 
 std::string DenseLine(Random& random) { return RandomMarkerLine(random, 255); }
+
+std::string ChainLine(Random& random, const std::string& unit) {
+  size_t length = 20 + static_cast<size_t>(random.Below(231));
+  std::string line;
+  while (line.size() < length) line += unit;
+  line.resize(length);
+  return line;
+}
+
+std::string MarkerLine(Random& random) {
+  static const char* const kOthers[] = {"@", "@@", "x", "@un@", "@T@TA@"};
+  int length = 20 + random.Below(101);
+  std::string line;
+  while (static_cast<int>(line.size()) < length) {
+    line += random.Below(10) < 7
+                ? Marker(random)
+                : kOthers[random.Below(sizeof kOthers / sizeof kOthers[0])];
+  }
+  return line;
+}
+
+std::string LongLine(Random& random) {
+  static const std::string kText = [] {
+    std::string text;
+    while (text.size() < 300) text += "word @UN@ and text ";
+    return text;
+  }();
+  return kText.substr(0, 256 + static_cast<size_t>(random.Below(45)));
+}

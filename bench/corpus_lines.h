@@ -29,4 +29,15 @@ std::string TypicalLine(Random& random);
 // markers of all codes, chains, stray "@" and near misses.
 std::string DenseLine(Random& random);
 
+// A line of 20 to 250 bytes of unit repeated, the last one cut: chains of
+// markers that share their "@".
+std::string ChainLine(Random& random, const std::string& unit);
+
+// A line of 20 to 120 bytes, seven pieces in ten a marker of any code, the
+// rest stray "@", chains and near misses.
+std::string MarkerLine(Random& random);
+
+// A line of 256 to 300 bytes of words and markers, longer than a line keeps.
+std::string LongLine(Random& random);
+
 #endif  // MARKCONV_BENCH_CORPUS_LINES_H_

@@ -5,10 +5,7 @@
 #include <string_view>
 
 #include "converter/conversion_failure.h"
-#include "converter/line_reader.h"
-#include "converter/line_writer.h"
-#include "converter/translation/plain_lines.h"
-#include "converter/translation/translate_line.h"
+#include "converter/translate_lines.h"
 #include "filenames/force_extension.h"
 #include "platform/dos_codes.h"
 #include "shortstring/string_primitives.h"
@@ -88,27 +85,6 @@ int OpenOutput(FileSystem& file_system, const PathName& output_name,
     return kAccessDenied;
   }
   return file_system.Empty(*output);
-}
-
-// Reads every line of source, translates it and writes it to output.
-void TranslateLines(FileSystem& file_system, FileHandle source,
-                    FileHandle output, ConversionFailure& failure) {
-  LineReader reader(file_system, source, failure);
-  LineWriter writer(file_system, output, failure);
-  ShortString line;
-  while (!reader.AtEnd()) {
-    // Most of a text is plain lines, which pass through in large runs; the
-    // rest goes line by line.
-    size_t plain = TranslatePlainLines(reader.unread(), reader.unread_size());
-    if (plain > 0) {
-      writer.WriteLines(reader.unread(), plain);
-      reader.Consume(plain);
-      continue;
-    }
-    reader.ReadLine(&line);
-    writer.WriteLine(TranslateLine(line));
-  }
-  writer.Flush();
 }
 
 }  // namespace

@@ -5,18 +5,14 @@
 
 #include "converter/conversion_failure.h"
 #include "platform/file_system.h"
-#include "shortstring/short_string.h"
 
-// Reads the lines of a text file, in large blocks.
-//
-// A line is the bytes up to the next carriage return or Ctrl-Z, at most 255
-// of them; the rest of the line is skipped up to and including its carriage
-// return and a line feed right after it. A Ctrl-Z ends the data. Every other
-// byte, a line feed that follows no carriage return too, belongs to a line.
+// Reads a text file in large blocks, for the conversion to take its lines
+// from in place. A Ctrl-Z ends the data.
 class LineReader {
  public:
   static constexpr size_t kBlockSize = size_t{256} * 1024;
-  // Bytes after the unread ones that can be read, though they hold nothing.
+  // Bytes after the unread ones that can be read, though they hold nothing,
+  // and rewritten with their own values.
   static constexpr size_t kReadAhead = 64;
 
   // Reads file; the first failed read is noted in failure.
@@ -29,12 +25,9 @@ class LineReader {
   // operation of the conversion has failed. Consumes nothing.
   bool AtEnd();
 
-  // Reads the next line into *line.
-  void ReadLine(ShortString* line);
-
   // The unread bytes of the block in hand, which the caller may change in
   // place, and their count. After AtEnd() is false there is at least one.
-  // kReadAhead more bytes behind them can be read.
+  // kReadAhead more bytes behind them can be read and rewritten.
   char* unread() { return block_ + position_; }
   size_t unread_size() const { return end_ - position_; }
 

@@ -2,27 +2,21 @@
 
 #include <cstring>
 
+#include "converter/translation/plain_lines.h"
+
 // Only the bytes of the block that lines were put in are ever written.
 // cppcheck-suppress uninitMemberVar
 LineWriter::LineWriter(FileSystem& file_system, FileHandle file,
                        ConversionFailure& failure)
     : file_system_(file_system), file_(file), failure_(failure) {}
 
-void LineWriter::WriteLine(const ShortString& line) {
-  size_t size = static_cast<size_t>(line.length());
-  if (used_ + size + 2 > kBlockSize) Flush();
-  if (failure_.failed()) return;
-  std::memcpy(block_ + used_, line.data(), size);
-  used_ += size;
-  block_[used_++] = '\r';
-  block_[used_++] = '\n';
-}
-
 void LineWriter::WriteLines(const char* data, size_t size) {
   if (failure_.failed()) return;
   if (used_ + size <= kBlockSize) {
+    TranslateShaped();
     std::memcpy(block_ + used_, data, size);
     used_ += size;
+    translated_ = used_;
     return;
   }
   // Large runs go to the file as they are, without a copy.
@@ -30,9 +24,25 @@ void LineWriter::WriteLines(const char* data, size_t size) {
   if (!failure_.failed()) WriteOut(data, size);
 }
 
+void LineWriter::EndLine() {
+  if (used_ + 2 > kBlockSize) Flush();
+  block_[used_++] = '\r';
+  block_[used_++] = '\n';
+}
+
 void LineWriter::Flush() {
-  WriteOut(block_, used_);
-  used_ = 0;
+  TranslateShaped();
+  WriteOut(block_, translated_);
+  // The line under way, at most 255 bytes and a CR, moves to the front.
+  size_t rest = used_ - translated_;
+  std::memmove(block_, block_ + translated_, rest);
+  used_ = rest;
+  translated_ = 0;
+}
+
+void LineWriter::TranslateShaped() {
+  // Shaped lines are plain lines: all but the one under way are taken.
+  translated_ += TranslatePlainLines(block_ + translated_, used_ - translated_);
 }
 
 void LineWriter::WriteOut(const char* data, size_t size) {

@@ -4,14 +4,18 @@
 #include <cstddef>
 
 #include "converter/conversion_failure.h"
+#include "converter/translation/chunks.h"
 #include "platform/file_system.h"
-#include "shortstring/short_string.h"
 
-// Writes lines to a file, each followed by CR LF, in large blocks.
+// Writes lines to a file, in large blocks: runs of lines that are done
+// already, and lines shaped (ShapeLines) into the block itself, whose markers
+// the writer translates before they go out.
 //
-// Once a file operation of the conversion has failed, no more lines are taken.
-// After a failed or short write nothing more is written: the file keeps what
-// the disk took, a prefix of the lines handed over.
+// Only whole lines are written: the line under way stays in the block until
+// its CR LF is there. Once a file operation of the conversion has failed, no
+// more lines are taken. After a failed or short write nothing more is
+// written: the file keeps what the disk took, a prefix of the lines handed
+// over.
 class LineWriter {
  public:
   static constexpr size_t kBlockSize = size_t{64} * 1024;
@@ -22,15 +26,27 @@ class LineWriter {
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
-  void WriteLine(const ShortString& line);
-
-  // Writes size bytes that already are whole lines with their CR LF.
+  // Writes size bytes that are whole lines with their CR LF, translated; no
+  // line may be under way.
   void WriteLines(const char* data, size_t size);
 
-  // Writes out the block under way; called before the file is closed.
+  // Where lines are shaped into the block, the room there, and the count of
+  // bytes put there.
+  char* shape_target() { return block_ + used_; }
+  size_t shape_room() const { return kBlockSize - used_; }
+  void CommitShaped(size_t size) { used_ += size; }
+
+  // Ends the line under way with CR LF.
+  void EndLine();
+
+  // Writes out the whole lines of the block, their markers translated, and
+  // keeps the line under way; called before the file is closed.
   void Flush();
 
  private:
+  // Translates the markers of the whole lines shaped since the last call.
+  void TranslateShaped();
+
   // Writes size bytes at data straight to the file.
   void WriteOut(const char* data, size_t size);
 
@@ -38,7 +54,9 @@ class LineWriter {
   FileHandle file_;
   ConversionFailure& failure_;
   size_t used_ = 0;
-  char block_[kBlockSize];
+  size_t translated_ = 0;  // the bytes before it are whole, translated lines
+  // Translating reads, and may rewrite, a chunk past the lines.
+  char block_[kBlockSize + kChunkSize];
 };
 
 #endif  // MARKCONV_CONVERTER_LINE_WRITER_H_

@@ -1,7 +1,9 @@
 #include "converter/line_writer.h"
 
+#include <algorithm>
 #include <string>
 
+#include "converter/translation/shape_lines.h"
 #include "gtest/gtest.h"
 #include "testing/support/memory_file_system.h"
 
@@ -30,7 +32,8 @@ std::string WriteAll(MemoryFileSystem& file_system,
   {
     LineWriter writer(file_system, file, *failure);
     for (int i = 0; i < kLines; ++i) {
-      writer.WriteLine(ShortString(LineText(i)));
+      std::string line = LineText(i) + "\r\n";
+      writer.WriteLines(line.data(), line.size());
     }
     writer.Flush();
   }
@@ -38,22 +41,75 @@ std::string WriteAll(MemoryFileSystem& file_system,
   return file_system.Contents("OUT");
 }
 
-TEST(LineWriterTest, EndsEveryLineWithCarriageReturnAndLineFeed) {
+TEST(LineWriterTest, WritesTheLinesInOrderAcrossBlocks) {
   MemoryFileSystem file_system;
   ConversionFailure failure;
   ASSERT_GT(CompleteOutput().size(), 2 * LineWriter::kBlockSize);
   EXPECT_EQ(WriteAll(file_system, &failure), CompleteOutput());
   EXPECT_FALSE(failure.failed());
+}
 
+TEST(LineWriterTest, WritesLargeRunsAsTheyAre) {
+  const std::string all = CompleteOutput();
+  MemoryFileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.OpenForWriting("EMPTY", &file), kSuccess);
+  ASSERT_EQ(file_system.OpenForWriting("OUT", &file), kSuccess);
+  ConversionFailure failure;
   {
     LineWriter writer(file_system, file, failure);
-    writer.WriteLine("");
+    size_t half = all.find("\r\n", all.size() / 2) + 2;
+    writer.WriteLines(all.data(), 6);
+    writer.WriteLines(all.data() + 6, half - 6);
+    writer.WriteLines(all.data() + half, all.size() - half);
     writer.Flush();
   }
   file_system.Close(file);
-  EXPECT_EQ(file_system.Contents("EMPTY"), "\r\n");
+  EXPECT_EQ(file_system.Contents("OUT"), all);
+}
+
+// Puts text into the block as ShapeLines would, a few bytes at a time.
+void Shape(LineWriter& writer, const std::string& text, size_t step) {
+  for (size_t at = 0; at < text.size(); at += step) {
+    size_t count = std::min(step, text.size() - at);
+    if (writer.shape_room() < kShapeRoom) writer.Flush();
+    std::copy_n(text.data() + at, count, writer.shape_target());
+    writer.CommitShaped(count);
+  }
+}
+
+TEST(LineWriterTest, TranslatesShapedLinesAndWritesOnlyWholeOnes) {
+  std::string lines;
+  for (int i = 0; i < 4000; ++i) {
+    lines += "@UN@ " + LineText(i) + (i % 7 == 0 ? "@T@TA@" : "") + "\r\n";
+  }
+  std::string translated = lines;
+  for (size_t at = 0; (at = translated.find("@UN@", at)) != std::string::npos;)
+    translated.replace(at, 4, "#UN#");
+  for (size_t at = 0; (at = translated.find("@TA@", at)) != std::string::npos;)
+    translated.replace(at, 4, "#TA#");
+  for (size_t step : {size_t{1}, size_t{61}, size_t{kShapeRoom}}) {
+    MemoryFileSystem file_system;
+    FileHandle file = kNoFile;
+    ASSERT_EQ(file_system.OpenForWriting("OUT", &file), kSuccess);
+    ConversionFailure failure;
+    {
+      LineWriter writer(file_system, file, failure);
+      Shape(writer, lines, step);
+      // Lines done already keep their place after shaped ones, untouched.
+      writer.WriteLines("@UN@\r\n", 6);
+      Shape(writer, "under way @UN@", step);
+      writer.Flush();
+      EXPECT_TRUE(file_system.Contents("OUT") == translated + "@UN@\r\n")
+          << "the line under way stays in the block; step " << step;
+      writer.EndLine();
+      writer.Flush();
+    }
+    file_system.Close(file);
+    EXPECT_TRUE(file_system.Contents("OUT") ==
+                translated + "@UN@\r\nunder way #UN#\r\n")
+        << "step " << step;
+    EXPECT_FALSE(failure.failed());
+  }
 }
 
 TEST(LineWriterTest, AfterAFailedWriteTheFileHoldsWhatTheDiskTook) {

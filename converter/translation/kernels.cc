@@ -41,7 +41,8 @@ bool Always() { return true; }
 bool HasAvx2() {
   // Also runs before the constructors that detect the processor otherwise.
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2");
 }
 #endif
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <span>
 
+#include "converter/translation/shape_lines.h"
+
 // The scanning and translation code that runs on vectors of bytes, compiled
 // from one source (kernels/kernel.inc) once for each instruction set, on the
 // vector layer of that set (simd/). The program picks the best kernel the
@@ -15,19 +17,17 @@ struct Kernel {
   // The name MARKCONV_KERNEL asks for: "scalar", "sse2", "avx2".
   const char* name;
 
-  // The first carriage return or Ctrl-Z in [begin, end), or end.
-  const char* (*find_line_break)(const char* begin, const char* end);
-
-  // Rewrites in place every marker "@code@" of the size (at most 255) bytes
-  // at text into "#code#", with the result of applying the codes of
-  // MarkerCodes one after the other, each code's markers from left to right.
-  // May rewrite the 64 bytes after text + size with their own values, so
-  // they must be writable too.
-  void (*translate_markers)(char* text, size_t size);
-
   // Translates the run of plain lines at the start of the size bytes at
-  // text, in place, and returns its length (see plain_lines.h).
+  // text, in place, and returns its length (see plain_lines.h). May rewrite
+  // the 64 bytes after text + size with their own values, so they must be
+  // writable too.
   size_t (*translate_plain_lines)(char* text, size_t size);
+
+  // Shapes the lines at the start of text into output lines (see
+  // shape_lines.h).
+  size_t (*shape_lines)(const char* text, size_t size, size_t soft_limit,
+                        char* out, size_t room, LineState* state,
+                        size_t* written);
 };
 
 // The kernels this processor can run, the best first; the scalar kernel,

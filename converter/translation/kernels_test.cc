@@ -18,10 +18,11 @@ TEST(KernelsTest, ListsTheBestFirstAndTheScalarKernelLast) {
   EXPECT_EQ(names.size(), kernels.size()) << "every name once";
 #if defined(__x86_64__)
   EXPECT_EQ(names.count("sse2"), 1u) << "SSE2 is part of x86-64";
-  EXPECT_EQ(names.count("avx2"),
-            __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
-                ? 1u
-                : 0u);
+  EXPECT_EQ(names.count("avx2"), __builtin_cpu_supports("avx2") &&
+                                         __builtin_cpu_supports("bmi") &&
+                                         __builtin_cpu_supports("bmi2")
+                                     ? 1u
+                                     : 0u);
   EXPECT_STREQ(kernels.front()->name, names.count("avx2") ? "avx2" : "sse2");
 #endif
 }

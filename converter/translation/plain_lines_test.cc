@@ -13,15 +13,23 @@ namespace {
 class TranslatePlainLinesTest : public EachKernelTest {};
 
 // Runs TranslatePlainLines on a copy of text, with the bytes it may read past
-// the end, and checks it against the model.
-void ExpectAsModel(const std::string& text) {
-  std::string buffer = text + std::string(64, '\r');
+// the end, all `past_end`, and checks it against the model.
+void ExpectAsModel(const std::string& text, char past_end) {
+  std::string buffer = text + std::string(64, past_end);
   size_t plain = TranslatePlainLines(buffer.data(), text.size());
   size_t expected = PlainPrefixByModel(text);
   ASSERT_EQ(plain, expected) << "text of " << text.size() << " bytes";
   EXPECT_EQ(buffer.substr(0, plain), ConvertTextByModel(text.substr(0, plain)));
-  EXPECT_EQ(buffer.substr(plain), text.substr(plain) + std::string(64, '\r'))
+  EXPECT_EQ(buffer.substr(plain),
+            text.substr(plain) + std::string(64, past_end))
       << "bytes after the plain lines stay as they are";
+}
+
+// With the bytes past the end each way they could fool the check: a CR there
+// ends no line, an LF there is not the LF of a CR at the end.
+void ExpectAsModel(const std::string& text) {
+  ExpectAsModel(text, '\r');
+  ExpectAsModel(text, '\n');
 }
 
 TEST_P(TranslatePlainLinesTest, StopsWhereTheLinesStopBeingPlain) {
@@ -41,6 +49,22 @@ TEST_P(TranslatePlainLinesTest, StopsWhereTheLinesStopBeingPlain) {
       "@UN@ @T@TA@\r\n@UL@UF@UN@\r\n" + x256,
   };
   for (const std::string& text : cases) ExpectAsModel(text);
+}
+
+TEST_P(TranslatePlainLinesTest, ACarriageReturnAtTheEndHasNoLineFeedYet) {
+  // The LF after the text is no byte of it: the line is not plain (yet),
+  // whether the text is one chunk, many, or more than a span.
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  for (size_t size : {size_t{0}, size_t{30}, size_t{700}, lines.size()}) {
+    std::string text = lines.substr(0, size);
+    text.resize(text.rfind('\n') + 1);  // whole lines only
+    text += "@UN@\r";
+    std::string buffer = text + std::string(64, '\n');
+    EXPECT_EQ(TranslatePlainLines(buffer.data(), text.size()), text.size() - 5)
+        << "text of " << text.size() << " bytes";
+    EXPECT_EQ(buffer.substr(text.size() - 5), "@UN@\r" + std::string(64, '\n'));
+  }
 }
 
 TEST_P(TranslatePlainLinesTest, AgreesWithTheModelOnRandomTexts) {

@@ -1,5 +1,5 @@
 // The kernel on the AVX2 vector layer, compiled for processors with AVX2 and
-// BMI1; kernels.cc offers it only where the processor has both.
+// BMI1 and BMI2; kernels.cc offers it only where the processor has all three.
 
 #include "converter/translation/simd/instruction_sets.h"
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "converter/translation/simd/scalar.h"
+
 // The vector layer of 16 lanes on SSE2, the baseline of x86-64; the
 // operations are those of simd/scalar.h.
 namespace simd::sse2 {
@@ -41,6 +43,12 @@ inline Vector FromBits(uint64_t bits) {
                          _mm_set1_epi8(static_cast<char>((bits >> 8) & 0xFF)));
   return _mm_cmpeq_epi8(_mm_and_si128(spread, bit_of_lane), bit_of_lane);
 }
+
+// SSE2 has no shuffle of bytes by a table, nor a deposit or extraction of
+// bits: they go one by one.
+using simd::scalar::Deposit;
+using simd::scalar::Extract;
+using simd::scalar::SpreadEight;
 
 }  // namespace simd::sse2
 

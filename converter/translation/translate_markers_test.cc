@@ -1,10 +1,12 @@
-#include "converter/translation/translate_line.h"
+// The translation of the markers of a line, with each kernel, through the run
+// of plain lines that the line makes with its CR LF.
 
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "converter/translation/marker_codes.h"
+#include "converter/translation/plain_lines.h"
 #include "gtest/gtest.h"
 #include "testing/support/each_kernel.h"
 #include "testing/support/random_text.h"
@@ -12,7 +14,15 @@
 
 namespace {
 
-class TranslateLineTest : public EachKernelTest {};
+class TranslateMarkersTest : public EachKernelTest {};
+
+// line (no CR, no Ctrl-Z, at most 255 bytes) as the plain lines translate it.
+std::string Translated(std::string_view line) {
+  std::string text = std::string(line) + "\r\n" + std::string(64, '@');
+  size_t size = line.size() + 2;
+  EXPECT_EQ(TranslatePlainLines(text.data(), size), size) << line;
+  return text.substr(0, line.size());
+}
 
 // The alphabets of the exhaustive test of short lines: "@" and the letters of
 // a family of codes, so that each alphabet forms each of them, their chains
@@ -20,7 +30,7 @@ class TranslateLineTest : public EachKernelTest {};
 // no code.
 const char* const kShortLineAlphabets[] = {"@UNFTADx", "@CDMYTAL", "@HSRUNFL"};
 
-TEST_P(TranslateLineTest, RewritesMarkersInTableOrder) {
+TEST_P(TranslateMarkersTest, RewritesMarkersInTableOrder) {
   struct Case {
     std::string line;
     std::string expected;
@@ -42,28 +52,25 @@ TEST_P(TranslateLineTest, RewritesMarkersInTableOrder) {
       {std::string("a@UN@\0@UN@", 10), std::string("a#UN#\0#UN#", 10)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TranslateLine(ShortString(c.line)).view(), c.expected) << c.line;
+    EXPECT_EQ(Translated(c.line), c.expected) << c.line;
   }
 }
 
-TEST_P(TranslateLineTest, RewritesEveryCode) {
+TEST_P(TranslateMarkersTest, RewritesEveryCode) {
   for (const FixedString<2>& code : MarkerCodes) {
     std::string marker = "@" + std::string(code.view()) + "@";
     std::string written = "#" + std::string(code.view()) + "#";
-    EXPECT_EQ(TranslateLine(ShortString(" " + marker + " ")).view(),
-              " " + written + " ");
+    EXPECT_EQ(Translated(" " + marker + " "), " " + written + " ");
   }
 }
 
-TEST_P(TranslateLineTest, KeepsTheLengthOfAFullLine) {
+TEST_P(TranslateMarkersTest, TranslatesAFullLine) {
   std::string line(251, 'x');
   line += "@CY@";
-  ShortString translated = TranslateLine(ShortString(line));
-  EXPECT_EQ(translated.length(), 255);
-  EXPECT_EQ(translated.view(), std::string(251, 'x') + "#CY#");
+  EXPECT_EQ(Translated(line), std::string(251, 'x') + "#CY#");
 }
 
-TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnEveryShortLine) {
+TEST_P(TranslateMarkersTest, AgreesWithTheCodeByCodePassesOnEveryShortLine) {
   // Every line of up to 6 bytes over each alphabet.
   for (const std::string alphabet : kShortLineAlphabets) {
     const int symbols = static_cast<int>(alphabet.size());
@@ -76,9 +83,8 @@ TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnEveryShortLine) {
           line[static_cast<size_t>(i)] =
               alphabet[static_cast<size_t>(rest % symbols)];
         }
-        ShortString subject(line);
-        ASSERT_EQ(TranslateLine(subject).view(),
-                  TranslateLineByPasses(subject).view())
+        ASSERT_EQ(Translated(line),
+                  TranslateLineByPasses(ShortString(line)).view())
             << line;
       }
     }
@@ -95,17 +101,16 @@ TEST(ShortLineAlphabetsTest, EachCodeHasAllItsLettersInOneAlphabet) {
   }
 }
 
-TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnRandomLines) {
+TEST_P(TranslateMarkersTest, AgreesWithTheCodeByCodePassesOnRandomLines) {
   std::mt19937 random(20261224);
   for (int n = 0; n < 20000; ++n) {
     std::string line = RandomMarkerLine(random, random() % 256);
-    ShortString subject(line);
-    ASSERT_EQ(TranslateLine(subject).view(),
-              TranslateLineByPasses(subject).view())
+    ASSERT_EQ(Translated(line), TranslateLineByPasses(ShortString(line)).view())
         << line;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLineTest, EachKernel(), KernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, TranslateMarkersTest, EachKernel(),
+                         KernelName);
 
 }  // namespace

@@ -1,0 +1,43 @@
+#include "converter/translate_lines.h"
+
+#include "converter/line_reader.h"
+#include "converter/line_writer.h"
+#include "converter/translation/plain_lines.h"
+#include "converter/translation/shape_lines.h"
+
+namespace {
+
+// The bytes shaped before plain lines are looked for again.
+constexpr size_t kShapeRun = 4096;
+
+}  // namespace
+
+void TranslateLines(FileSystem& file_system, FileHandle source,
+                    FileHandle output, ConversionFailure& failure) {
+  LineReader reader(file_system, source, failure);
+  LineWriter writer(file_system, output, failure);
+  LineState state;
+  while (!reader.AtEnd()) {
+    // Most of a text is plain lines, which pass through in large runs, read
+    // and translated in place; the rest is shaped into the writer's block a
+    // run at a time, and translated there.
+    if (state.column == 0 && !state.after_cr) {
+      size_t plain = TranslatePlainLines(reader.unread(), reader.unread_size());
+      if (plain > 0) {
+        writer.WriteLines(reader.unread(), plain);
+        reader.Consume(plain);
+        continue;
+      }
+    }
+    if (writer.shape_room() < kShapeRoom) writer.Flush();
+    size_t written = 0;
+    size_t taken = ShapeLines(reader.unread(), reader.unread_size(), kShapeRun,
+                              writer.shape_target(), writer.shape_room(),
+                              &state, &written);
+    writer.CommitShaped(written);
+    reader.Consume(taken);
+  }
+  // The last line, when the data ends without its line end.
+  if (state.column > 0 && !failure.failed()) writer.EndLine();
+  writer.Flush();
+}

@@ -1,0 +1,120 @@
+#include "converter/translate_lines.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "converter/line_reader.h"
+#include "gtest/gtest.h"
+#include "testing/support/conversion_model.h"
+#include "testing/support/each_kernel.h"
+#include "testing/support/random_text.h"
+#include "testing/support/short_reads.h"
+
+namespace {
+
+class TranslateLinesTest : public EachKernelTest {};
+
+// The reads of a real file, and of a pipe that gives a few bytes at a time.
+const size_t kReadSizes[] = {LineReader::kBlockSize, 1, 2, 3, 64, 65, 4099};
+
+// What TranslateLines writes for contents, read `most` bytes at a time.
+std::string Translate(const std::string& contents, size_t most) {
+  ShortReadFileSystem file_system(most);
+  file_system.AddFile("IN", contents);
+  FileHandle source = kNoFile, output = kNoFile;
+  EXPECT_EQ(file_system.OpenForReading("IN", &source), kSuccess);
+  EXPECT_EQ(file_system.OpenForWriting("OUT", &output), kSuccess);
+  ConversionFailure failure;
+  TranslateLines(file_system, source, output, failure);
+  file_system.Close(source);
+  file_system.Close(output);
+  EXPECT_FALSE(failure.failed());
+  EXPECT_EQ(file_system.open_files(), 0);
+  return file_system.Contents("OUT");
+}
+
+std::string Repeat(char c, size_t count) { return std::string(count, c); }
+
+TEST_P(TranslateLinesTest, FollowsTheLineRules) {
+  const std::string a255 = Repeat('a', 255);
+  struct Case {
+    std::string contents;
+    std::string expected;
+  } cases[] = {
+      {"", ""},
+      {"\x1a", ""},
+      {"\x1a"
+       "A\r\n",
+       ""},
+      {"A\r\nB\r\n", "A\r\nB\r\n"},
+      {"A\rB\r\n", "A\r\nB\r\n"},
+      {"A\r\rB", "A\r\n\r\nB\r\n"},
+      {"A\r\n\r\n", "A\r\n\r\n"},
+      {"A\n\rB", "A\n\r\nB\r\n"},
+      {"A\nB\nC", "A\nB\nC\r\n"},
+      {"A\r\n\nB\r\n", "A\r\n\nB\r\n"},
+      {"last", "last\r\n"},
+      {"A\r\nB\x1a"
+       "C\r\n",
+       "A\r\nB\r\n"},
+      {"A\x1a\r\n", "A\r\n"},
+      {std::string("t\tn\0x\r\n", 7), std::string("t\tn\0x\r\n", 7)},
+      {"\r", "\r\n"},
+      {"\n", "\n\r\n"},
+      {"\r\r\n", "\r\n\r\n"},
+      {"x\r@UN@\r@T@TA@\r\n", "x\r\n#UN#\r\n@T#TA#\r\n"},
+      {a255 + "bbb\r\nnext\r\n", a255 + "\r\nnext\r\n"},
+      {a255 + "bbb\x1a"
+              "after\r\n",
+       a255 + "\r\n"},
+      {a255 + "\r\nd", a255 + "\r\nd\r\n"},
+      {Repeat('c', 1000), Repeat('c', 255) + "\r\n"},
+      {Repeat('\n', 1000) + "\rB\r", Repeat('\n', 255) + "\r\nB\r\n"},
+  };
+  for (size_t most : kReadSizes) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(Translate(c.contents, most), c.expected)
+          << c.contents << ", reads of " << most;
+    }
+  }
+}
+
+TEST_P(TranslateLinesTest, LineEndsThatStraddleTwoBlocks) {
+  const size_t block = LineReader::kBlockSize;
+  const std::string cases[] = {
+      // CR the last byte of a block, LF the first of the next.
+      Repeat('a', block - 1) + "\r\nB",
+      Repeat('a', block - 3) + "\r\n\r\nB",
+      Repeat('x', block - 5) + "\r\nabc\r\nB",
+      Repeat('a', block - 1) + "\r",
+      Repeat('a', block) + "\x1aZ",
+      // Plain lines up to the block's end, then a lone CR across it.
+      [&] {
+        std::string s;
+        while (s.size() < block - 10) s += "line @UN@\r\n";
+        return s.substr(0, block - 1) + "\rnext\r";
+      }(),
+  };
+  for (const std::string& contents : cases) {
+    EXPECT_EQ(Translate(contents, block), ConvertTextByModel(contents));
+  }
+}
+
+TEST_P(TranslateLinesTest, GivesTheBytesOfTheSimpleModel) {
+  std::mt19937 random(1201);
+  for (int n = 0; n < 60; ++n) {
+    // From plain lines with a few defects to defects on every line, which
+    // switch between the plain runs and the shaping all the time.
+    int defects = n % 3 == 0 ? 100 : static_cast<int>(random() % 30);
+    std::string text =
+        RandomText(random, random() % 30000, defects, n % 4 == 0);
+    size_t most = kReadSizes[random() % 7];
+    ASSERT_EQ(Translate(text, most), ConvertTextByModel(text))
+        << "text " << n << ", reads of " << most;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLinesTest, EachKernel(), KernelName);
+
+}  // namespace
