@@ -1,7 +1,7 @@
-// The runs of plain lines, the shaping of the other lines and the whole
-// conversion on arbitrary bytes, with each kernel the processor runs, against
-// the simple model of the rules: a byte at a time and the 33 literal
-// ReplaceAll passes.
+// The translation of a line, the runs of plain lines, the shaping of the other
+// lines and the whole conversion on arbitrary bytes, with each kernel the
+// processor runs, against the simple model of the rules: a byte at a time and
+// the 33 literal ReplaceAll passes.
 //
 // The first byte picks how the text is handed over: the size of the pieces
 // the shaping gets and of the reads of the conversion, and the room the
@@ -16,10 +16,12 @@
 #include "converter/translation/kernels.h"
 #include "converter/translation/plain_lines.h"
 #include "converter/translation/shape_lines.h"
+#include "converter/translation/translate_line.h"
 #include "testing/support/conversion_model.h"
 #include "testing/support/recording_console.h"
 #include "testing/support/shape_in_pieces.h"
 #include "testing/support/short_reads.h"
+#include "testing/support/translate_line_by_passes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -29,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t soft_limit = data[0] / 36 % 2 == 0 ? 0 : 4096;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string expected = ConvertTextByModel(text);
+  const ShortString line(text);
   for (const Kernel* kernel : SupportedKernels()) {
     UseKernel(*kernel);
+    if (TranslateLine(line) != TranslateLineByPasses(line)) abort();
     // After the plain lines, the bytes that may be read past the end: LF, so
     // that a CR at the end would seem to have its LF there.
     std::string buffer = text + std::string(64, '\n');

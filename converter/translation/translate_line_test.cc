@@ -1,5 +1,7 @@
-// The translation of the markers of a line, with each kernel, through the run
-// of plain lines that the line makes with its CR LF.
+// The translation of the markers of a line, with each kernel: by TranslateLine
+// and through the run of plain lines that the line makes with its CR LF.
+
+#include "converter/translation/translate_line.h"
 
 #include <random>
 #include <string>
@@ -14,14 +16,17 @@
 
 namespace {
 
-class TranslateMarkersTest : public EachKernelTest {};
+class TranslateLineTest : public EachKernelTest {};
 
-// line (no CR, no Ctrl-Z, at most 255 bytes) as the plain lines translate it.
+// line (no CR, no Ctrl-Z, at most 255 bytes) as TranslateLine translates it,
+// which the plain lines must do the same way.
 std::string Translated(std::string_view line) {
+  std::string translated(TranslateLine(ShortString(line)).view());
   std::string text = std::string(line) + "\r\n" + std::string(64, '@');
   size_t size = line.size() + 2;
   EXPECT_EQ(TranslatePlainLines(text.data(), size), size) << line;
-  return text.substr(0, line.size());
+  EXPECT_EQ(text.substr(0, line.size()), translated) << line;
+  return translated;
 }
 
 // The alphabets of the exhaustive test of short lines: "@" and the letters of
@@ -30,7 +35,7 @@ std::string Translated(std::string_view line) {
 // no code.
 const char* const kShortLineAlphabets[] = {"@UNFTADx", "@CDMYTAL", "@HSRUNFL"};
 
-TEST_P(TranslateMarkersTest, RewritesMarkersInTableOrder) {
+TEST_P(TranslateLineTest, RewritesMarkersInTableOrder) {
   struct Case {
     std::string line;
     std::string expected;
@@ -56,7 +61,7 @@ TEST_P(TranslateMarkersTest, RewritesMarkersInTableOrder) {
   }
 }
 
-TEST_P(TranslateMarkersTest, RewritesEveryCode) {
+TEST_P(TranslateLineTest, RewritesEveryCode) {
   for (const FixedString<2>& code : MarkerCodes) {
     std::string marker = "@" + std::string(code.view()) + "@";
     std::string written = "#" + std::string(code.view()) + "#";
@@ -64,13 +69,13 @@ TEST_P(TranslateMarkersTest, RewritesEveryCode) {
   }
 }
 
-TEST_P(TranslateMarkersTest, TranslatesAFullLine) {
+TEST_P(TranslateLineTest, TranslatesAFullLine) {
   std::string line(251, 'x');
   line += "@CY@";
   EXPECT_EQ(Translated(line), std::string(251, 'x') + "#CY#");
 }
 
-TEST_P(TranslateMarkersTest, AgreesWithTheCodeByCodePassesOnEveryShortLine) {
+TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnEveryShortLine) {
   // Every line of up to 6 bytes over each alphabet.
   for (const std::string alphabet : kShortLineAlphabets) {
     const int symbols = static_cast<int>(alphabet.size());
@@ -101,7 +106,7 @@ TEST(ShortLineAlphabetsTest, EachCodeHasAllItsLettersInOneAlphabet) {
   }
 }
 
-TEST_P(TranslateMarkersTest, AgreesWithTheCodeByCodePassesOnRandomLines) {
+TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnRandomLines) {
   std::mt19937 random(20261224);
   for (int n = 0; n < 20000; ++n) {
     std::string line = RandomMarkerLine(random, random() % 256);
@@ -110,7 +115,6 @@ TEST_P(TranslateMarkersTest, AgreesWithTheCodeByCodePassesOnRandomLines) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, TranslateMarkersTest, EachKernel(),
-                         KernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLineTest, EachKernel(), KernelName);
 
 }  // namespace
