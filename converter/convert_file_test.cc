@@ -6,6 +6,7 @@
 
 #include "gtest/gtest.h"
 #include "testing/support/conversion_model.h"
+#include "testing/support/each_kernel.h"
 #include "testing/support/memory_file_system.h"
 #include "testing/support/random_text.h"
 #include "testing/support/recording_console.h"
@@ -65,21 +66,32 @@ TEST_F(ConvertFileTest, CutsThenTranslatesEachLine) {
   }
 }
 
-TEST_F(ConvertFileTest, GivesTheBytesOfTheSimpleModel) {
+// ConvertFile with each kernel the processor runs, against the simple model
+// of the rules.
+class ConvertFileKernelsTest : public EachKernelTest {};
+
+TEST_P(ConvertFileKernelsTest, GivesTheBytesOfTheSimpleModel) {
   std::mt19937 random(1401);
   for (int n = 0; n < 40; ++n) {
-    // Sizes that put line ends at every place of the read blocks.
-    std::string text = RandomText(random, random() % 700000,
-                                  static_cast<int>(random() % 4), n % 8 == 0);
+    // Sizes that put line ends at every place of the read blocks; texts of
+    // plain lines, of a few defects, and of defects on every line, which are
+    // shaped rather than passed through.
+    int defects = n % 6 == 5 ? 100 : static_cast<int>(random() % 4);
+    std::string text =
+        RandomText(random, random() % 700000, defects, n % 4 == 0);
     MemoryFileSystem file_system;
     RecordingConsole console;
     file_system.AddFile("R.TXT", text);
     ConvertFile("R.TXT", file_system, console);
     ASSERT_EQ(file_system.Contents("R.LIS"), ConvertTextByModel(text))
         << "text " << n << " of " << text.size() << " bytes";
+    EXPECT_EQ(file_system.Contents("R.401"), text);
     EXPECT_EQ(console.lines, Lines{"File R.TXT Converted."});
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ConvertFileKernelsTest, EachKernel(),
+                         KernelName);
 
 TEST_F(ConvertFileTest, EmptyFilesGiveAnEmptyOutput) {
   file_system_.AddFile("EMPTY.TXT", "");
