@@ -47,7 +47,9 @@ void LineWriter::TranslateShaped() {
 
 void LineWriter::WriteOut(const char* data, size_t size) {
   // Lines handed over before a failure elsewhere are still written out; after
-  // a failed write, what the disk did not take is dropped.
+  // a failed write, what the disk did not take is dropped, and so is all that
+  // follows, even should the disk take bytes again.
+  if (write_failed_) return;
   size_t done = 0;
   while (done < size) {
     size_t written = 0;
@@ -56,6 +58,7 @@ void LineWriter::WriteOut(const char* data, size_t size) {
     if (code == kSuccess && written == 0) code = kDiskWriteError;
     if (code != kSuccess) {
       failure_.Note(code);
+      write_failed_ = true;
       return;
     }
     done += written;

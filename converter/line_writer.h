@@ -55,6 +55,7 @@ class LineWriter {
   ConversionFailure& failure_;
   size_t used_ = 0;
   size_t translated_ = 0;  // the bytes before it are whole, translated lines
+  bool write_failed_ = false;  // then nothing more goes to the file
   // Translating reads, and may rewrite, a chunk past the lines.
   char block_[kBlockSize + kChunkSize];
 };

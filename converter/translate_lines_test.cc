@@ -8,6 +8,7 @@
 #include "gtest/gtest.h"
 #include "testing/support/conversion_model.h"
 #include "testing/support/each_kernel.h"
+#include "testing/support/memory_file_system.h"
 #include "testing/support/random_text.h"
 #include "testing/support/short_reads.h"
 
@@ -112,6 +113,43 @@ TEST_P(TranslateLinesTest, GivesTheBytesOfTheSimpleModel) {
     size_t most = kReadSizes[random() % 7];
     ASSERT_EQ(Translate(text, most), ConvertTextByModel(text))
         << "text " << n << ", reads of " << most;
+  }
+}
+
+TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
+  // Shaped lines (lone CR) and plain ones (CR LF) over several blocks; the
+  // write fault passes, so a write after it would succeed.
+  std::string shaped, plain;
+  for (int i = 0; i < 40000; ++i) {
+    std::string line = "line @UN@ " + std::to_string(i);
+    shaped += line + "\r";
+    plain += line + "\r\n";
+  }
+  for (const std::string* text : {&shaped, &plain}) {
+    const std::string complete = ConvertTextByModel(*text);
+    for (uint64_t at_byte :
+         {uint64_t{0}, uint64_t{100}, uint64_t{65536}, uint64_t{200001}}) {
+      for (bool short_write : {false, true}) {
+        MemoryFileSystem file_system;
+        file_system.AddFile("IN", *text);
+        file_system.Inject({.operation = MemoryFileSystem::Operation::kWrite,
+                            .name = "OUT",
+                            .at_byte = at_byte,
+                            .short_write = short_write,
+                            .transient = true});
+        FileHandle source = kNoFile, output = kNoFile;
+        ASSERT_EQ(file_system.OpenForReading("IN", &source), kSuccess);
+        ASSERT_EQ(file_system.OpenForWriting("OUT", &output), kSuccess);
+        ConversionFailure failure;
+        TranslateLines(file_system, source, output, failure);
+        file_system.Close(source);
+        file_system.Close(output);
+        EXPECT_TRUE(failure.failed());
+        std::string written = file_system.Contents("OUT");
+        EXPECT_LE(written.size(), at_byte) << at_byte;
+        EXPECT_EQ(written, complete.substr(0, written.size())) << at_byte;
+      }
+    }
   }
 }
 

@@ -49,6 +49,9 @@ class MemoryFileSystem : public FileSystem {
     // reports success, as a filling disk does; only the next write fails.
     // Otherwise the write that reaches at_byte fails and takes nothing.
     bool short_write = false;
+    // Writes: the fault strikes one write only and the writes after it
+    // succeed, as after a passing fault (space freed, a share back).
+    bool transient = false;
   };
 
   MemoryFileSystem();
