@@ -33,18 +33,6 @@ void ShowConverted(Console& console, const PathName& name) {
   console.WriteLine(std::string_view(line, static_cast<size_t>(end - line)));
 }
 
-// Whether a and b are the same but for the case of ASCII letters.
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  auto fold = [](char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  };
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 // Whether something is under name, and what.
 bool Lookup(FileSystem& file_system, const PathName& name,
             FileIdentity* identity) {

@@ -1,6 +1,8 @@
 #ifndef MARKCONV_SHORTSTRING_STRING_PRIMITIVES_H_
 #define MARKCONV_SHORTSTRING_STRING_PRIMITIVES_H_
 
+#include <string_view>
+
 #include "shortstring/short_string.h"
 
 // The string primitives every module builds on. Positions count from 1; each
@@ -28,5 +30,9 @@ ShortString Insert(const ShortString& source, const ShortString& text,
 
 // a followed by b, its first 255 bytes.
 ShortString Concat(const ShortString& a, const ShortString& b);
+
+// Whether a and b are the same but for the case of ASCII letters, as a file
+// system that folds case compares names.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 #endif  // MARKCONV_SHORTSTRING_STRING_PRIMITIVES_H_

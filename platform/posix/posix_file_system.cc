@@ -6,25 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "platform/c_name.h"
 #include "platform/dos_codes.h"
 #include "platform/posix/errno_codes.h"
 
 namespace {
-
-// A name as the C string the system calls take.
-class CName {
- public:
-  explicit CName(const PathName& name) {
-    std::memcpy(text_, name.data(), static_cast<size_t>(name.length()));
-    text_[name.length()] = '\0';
-  }
-  const char* get() const { return text_; }
-
- private:
-  char text_[PathName::kMax + 1];
-};
 
 int LastError() { return DosCodeFromErrno(errno); }
 

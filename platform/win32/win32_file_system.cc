@@ -2,25 +2,11 @@
 
 #include <windows.h>
 
-#include <cstring>
-
+#include "platform/c_name.h"
 #include "platform/dos_codes.h"
 #include "platform/win32/win32_error_codes.h"
 
 namespace {
-
-// A name as the C string the ANSI calls take.
-class CName {
- public:
-  explicit CName(const PathName& name) {
-    std::memcpy(text_, name.data(), static_cast<size_t>(name.length()));
-    text_[name.length()] = '\0';
-  }
-  const char* get() const { return text_; }
-
- private:
-  char text_[PathName::kMax + 1];
-};
 
 int LastError() { return DosCodeFromWin32Error(GetLastError()); }
 

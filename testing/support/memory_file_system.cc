@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shortstring/string_primitives.h"
+
 namespace {
 
 // More links in a row than this are taken for a loop, as POSIX systems do.
 constexpr int kMaxLinks = 8;
-
-char FoldLetter(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualFolded(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldLetter(x) == FoldLetter(y);
-         });
-}
 
 }  // namespace
 
@@ -119,7 +110,7 @@ MemoryFileSystem::NameMap::iterator MemoryFileSystem::FindName(
     const std::string& name) {
   if (!fold_case_) return names_.find(name);
   return std::find_if(names_.begin(), names_.end(), [&](const auto& entry) {
-    return EqualFolded(entry.first, name);
+    return EqualIgnoringCase(entry.first, name);
   });
 }
 
@@ -251,12 +242,14 @@ int MemoryFileSystem::Write(FileHandle file, const char* data, size_t size,
   OpenFile* open = Find(file);
   if (open == nullptr) return kInvalidHandle;
   uint64_t end = open->position + size;
-  for (const Fault& fault : faults_) {
+  for (size_t i = 0; i < faults_.size(); ++i) {
+    const Fault& fault = faults_[i];
     if (fault.operation != Operation::kWrite || fault.name != open->name ||
-        fault.at_byte >= end) {
+        fault.at_byte >= end || (fault.transient && seen_[i] > 0)) {
       continue;
     }
     if (!fault.short_write || fault.at_byte <= open->position) {
+      ++seen_[i];
       ++struck_;
       return fault.code;
     }
