@@ -19,20 +19,27 @@ class TranslateLinesTest : public EachKernelTest {};
 // The reads of a real file, and of a pipe that gives a few bytes at a time.
 const size_t kReadSizes[] = {LineReader::kBlockSize, 1, 2, 3, 64, 65, 4099};
 
+// Translates IN of file_system into OUT and returns what OUT holds.
+std::string TranslateFile(MemoryFileSystem& file_system,
+                          ConversionFailure* failure) {
+  FileHandle source = kNoFile, output = kNoFile;
+  EXPECT_EQ(file_system.OpenForReading("IN", &source), kSuccess);
+  EXPECT_EQ(file_system.OpenForWriting("OUT", &output), kSuccess);
+  TranslateLines(file_system, source, output, *failure);
+  file_system.Close(source);
+  file_system.Close(output);
+  EXPECT_EQ(file_system.open_files(), 0);
+  return file_system.Contents("OUT");
+}
+
 // What TranslateLines writes for contents, read `most` bytes at a time.
 std::string Translate(const std::string& contents, size_t most) {
   ShortReadFileSystem file_system(most);
   file_system.AddFile("IN", contents);
-  FileHandle source = kNoFile, output = kNoFile;
-  EXPECT_EQ(file_system.OpenForReading("IN", &source), kSuccess);
-  EXPECT_EQ(file_system.OpenForWriting("OUT", &output), kSuccess);
   ConversionFailure failure;
-  TranslateLines(file_system, source, output, failure);
-  file_system.Close(source);
-  file_system.Close(output);
+  std::string output = TranslateFile(file_system, &failure);
   EXPECT_FALSE(failure.failed());
-  EXPECT_EQ(file_system.open_files(), 0);
-  return file_system.Contents("OUT");
+  return output;
 }
 
 std::string Repeat(char c, size_t count) { return std::string(count, c); }
@@ -137,15 +144,9 @@ TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
                             .at_byte = at_byte,
                             .short_write = short_write,
                             .transient = true});
-        FileHandle source = kNoFile, output = kNoFile;
-        ASSERT_EQ(file_system.OpenForReading("IN", &source), kSuccess);
-        ASSERT_EQ(file_system.OpenForWriting("OUT", &output), kSuccess);
         ConversionFailure failure;
-        TranslateLines(file_system, source, output, failure);
-        file_system.Close(source);
-        file_system.Close(output);
+        std::string written = TranslateFile(file_system, &failure);
         EXPECT_TRUE(failure.failed());
-        std::string written = file_system.Contents("OUT");
         EXPECT_LE(written.size(), at_byte) << at_byte;
         EXPECT_EQ(written, complete.substr(0, written.size())) << at_byte;
       }
