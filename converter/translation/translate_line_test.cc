@@ -21,8 +21,9 @@ class TranslateLineTest : public EachKernelTest {};
 // line (no CR, no Ctrl-Z, at most 255 bytes) as TranslateLine translates it,
 // which the plain lines must do the same way.
 std::string Translated(std::string_view line) {
-  std::string translated(TranslateLine(ShortString(line)).view());
   std::string text = std::string(line) + "\r\n" + std::string(64, '@');
+  ShortString given(std::string_view(text.data(), line.size()));
+  std::string translated(TranslateLine(given).view());
   size_t size = line.size() + 2;
   EXPECT_EQ(TranslatePlainLines(text.data(), size), size) << line;
   EXPECT_EQ(text.substr(0, line.size()), translated) << line;
