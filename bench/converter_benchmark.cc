@@ -18,7 +18,7 @@ namespace {
 // 8 MiB of lines: typical (0), dense (1), or typical with lone CR line
 // ends (2).
 std::string Text(int kind) {
-  Random random(kind == 1 ? 2 : 1);
+  CorpusRandom random(kind == 1 ? 2 : 1);
   std::string text;
   while (text.size() < (8 << 20)) {
     text += (kind == 1 ? DenseLine(random) : TypicalLine(random)) +

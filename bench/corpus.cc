@@ -22,7 +22,7 @@
 namespace {
 
 // The next piece of a corpus, given the bytes written so far.
-using NextPiece = std::string (*)(Random& random, uint64_t written);
+using NextPiece = std::string (*)(CorpusRandom& random, uint64_t written);
 
 struct Kind {
   const char* name;
@@ -35,45 +35,51 @@ constexpr uint64_t kCtrlZAt = uint64_t{1} << 20;
 const Kind kKinds[] = {
     {"typical",
      "CR LF lines of 20 to 120 bytes of words and digits, a marker in a third",
-     [](Random& random, uint64_t) { return TypicalLine(random) + "\r\n"; }},
+     [](CorpusRandom& random, uint64_t) {
+       return TypicalLine(random) + "\r\n";
+     }},
     {"dense",
      "CR LF lines of 255 bytes of marker pieces: markers, chains, near misses",
-     [](Random& random, uint64_t) { return DenseLine(random) + "\r\n"; }},
+     [](CorpusRandom& random, uint64_t) { return DenseLine(random) + "\r\n"; }},
     {"typical-lone-cr", "typical text with lone CR line ends (old Mac files)",
-     [](Random& random, uint64_t) { return TypicalLine(random) + "\r"; }},
+     [](CorpusRandom& random, uint64_t) { return TypicalLine(random) + "\r"; }},
     {"typical-lf-cr", "typical text with LF CR line ends",
-     [](Random& random, uint64_t) { return TypicalLine(random) + "\n\r"; }},
+     [](CorpusRandom& random, uint64_t) {
+       return TypicalLine(random) + "\n\r";
+     }},
     {"typical-lf", "typical text with Unix LF line ends (one long line)",
-     [](Random& random, uint64_t) { return TypicalLine(random) + "\n"; }},
+     [](CorpusRandom& random, uint64_t) { return TypicalLine(random) + "\n"; }},
     {"cr", "only carriage returns",
-     [](Random&, uint64_t) { return std::string("\r"); }},
+     [](CorpusRandom&, uint64_t) { return std::string("\r"); }},
     {"x-cr", "\"x\\r\" repeated",
-     [](Random&, uint64_t) { return std::string("x\r"); }},
+     [](CorpusRandom&, uint64_t) { return std::string("x\r"); }},
     {"cr-cr-lf", "\"\\r\\r\\n\" repeated",
-     [](Random&, uint64_t) { return std::string("\r\r\n"); }},
+     [](CorpusRandom&, uint64_t) { return std::string("\r\r\n"); }},
     {"abc-un-cr", "\"abc@UN@\\r\" repeated",
-     [](Random&, uint64_t) { return std::string("abc@UN@\r"); }},
+     [](CorpusRandom&, uint64_t) { return std::string("abc@UN@\r"); }},
     {"un-chains", "CR LF lines of 20 to 250 bytes of \"@UN\" repeated",
-     [](Random& random, uint64_t) {
+     [](CorpusRandom& random, uint64_t) {
        return ChainLine(random, "@UN") + "\r\n";
      }},
     {"t-ta-chains", "CR LF lines of 20 to 250 bytes of \"@T@TA@\" repeated",
-     [](Random& random, uint64_t) {
+     [](CorpusRandom& random, uint64_t) {
        return ChainLine(random, "@T@TA@") + "\r\n";
      }},
     {"dense-markers",
      "CR LF lines of 20 to 120 bytes, mostly markers, some chains and misses",
-     [](Random& random, uint64_t) { return MarkerLine(random) + "\r\n"; }},
+     [](CorpusRandom& random, uint64_t) {
+       return MarkerLine(random) + "\r\n";
+     }},
     {"long", "CR LF lines of 256 to 300 bytes, each cut to 255",
-     [](Random& random, uint64_t) { return LongLine(random) + "\r\n"; }},
+     [](CorpusRandom& random, uint64_t) { return LongLine(random) + "\r\n"; }},
     {"only-at", "only \"@\"",
-     [](Random&, uint64_t) { return std::string("@"); }},
+     [](CorpusRandom&, uint64_t) { return std::string("@"); }},
     {"only-lf", "only line feeds",
-     [](Random&, uint64_t) { return std::string("\n"); }},
+     [](CorpusRandom&, uint64_t) { return std::string("\n"); }},
     {"only-nul", "only NUL bytes",
-     [](Random&, uint64_t) { return std::string(1, '\0'); }},
+     [](CorpusRandom&, uint64_t) { return std::string(1, '\0'); }},
     {"ctrl-z-early", "typical text with a Ctrl-Z after its first MiB",
-     [](Random& random, uint64_t written) {
+     [](CorpusRandom& random, uint64_t written) {
        std::string line = TypicalLine(random) + "\r\n";
        return written < kCtrlZAt && written + line.size() >= kCtrlZAt
                   ? line + "\x1a"
@@ -108,7 +114,7 @@ int main(int argc, char** argv) {
   }
   if (kind == nullptr) return Usage(argv[0]);
   uint64_t size = std::strtoull(argv[2], nullptr, 10);
-  Random random(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
+  CorpusRandom random(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1);
   std::string block;
   uint64_t written = 0;
   for (;;) {

@@ -12,7 +12,7 @@ const char* const kWords[] = {
     "balance", "dear",    "sir",    "madam",  "regards", "street", "city",
 };
 
-std::string Marker(Random& random) {
+std::string Marker(CorpusRandom& random) {
   const auto& code =
       MarkerCodes[static_cast<size_t>(random.Below(kMarkerCodeCount))];
   return "@" + std::string(code.view()) + "@";
@@ -20,7 +20,7 @@ std::string Marker(Random& random) {
 
 }  // namespace
 
-std::string TypicalLine(Random& random) {
+std::string TypicalLine(CorpusRandom& random) {
   int length = 20 + random.Below(101);
   bool with_marker = random.Below(3) == 0;
   int marker_at = with_marker ? random.Below(length - 6) : -1;
@@ -40,9 +40,11 @@ std::string TypicalLine(Random& random) {
   return line;
 }
 
-std::string DenseLine(Random& random) { return RandomMarkerLine(random, 255); }
+std::string DenseLine(CorpusRandom& random) {
+  return RandomMarkerLine(random, 255);
+}
 
-std::string ChainLine(Random& random, const std::string& unit) {
+std::string ChainLine(CorpusRandom& random, const std::string& unit) {
   size_t length = 20 + static_cast<size_t>(random.Below(231));
   std::string line;
   while (line.size() < length) line += unit;
@@ -50,7 +52,7 @@ std::string ChainLine(Random& random, const std::string& unit) {
   return line;
 }
 
-std::string MarkerLine(Random& random) {
+std::string MarkerLine(CorpusRandom& random) {
   static const char* const kOthers[] = {"@", "@@", "x", "@un@", "@T@TA@"};
   int length = 20 + random.Below(101);
   std::string line;
@@ -62,7 +64,7 @@ std::string MarkerLine(Random& random) {
   return line;
 }
 
-std::string LongLine(Random& random) {
+std::string LongLine(CorpusRandom& random) {
   static const std::string kText = [] {
     std::string text;
     while (text.size() < 300) text += "word @UN@ and text ";

@@ -116,7 +116,7 @@ TEST_F(ConvertFileTest, PassesOverWhatCannotBeOpened) {
   file_system_.AddSpecial("NULL.TXT", MemoryFileSystem::Kind::kDevice);
   file_system_.AddSymbolicLink("FIFO.TXT", "TOFIFO.TXT");
   file_system_.AddFile("LOCKED.TXT", "x");
-  file_system_.Inject({.operation = Operation::kOpen,
+  file_system_.Inject({.operation = Operation::kOpenForReading,
                        .name = "LOCKED.TXT",
                        .code = kAccessDenied});
   file_system_.AddFile("UNKNOWN.TXT", "x");
@@ -398,7 +398,7 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputAPrefix) {
     MemoryFileSystem::Fault fault;
   } cases[] = {
       {"opening the backup",
-       {.operation = Operation::kOpen, .name = "BIG.401", .code = 4}},
+       {.operation = Operation::kOpenForReading, .name = "BIG.401", .code = 4}},
       {"identifying the backup",
        {.operation = Operation::kIdentify, .name = "BIG.401", .code = 162}},
       {"opening the output",
@@ -450,7 +450,7 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputAPrefix) {
     EXPECT_FALSE(file_system.Exists("BIG.TXT")) << c.what;
     // The output is opened only once the backup is open and identified.
     bool backup_failed = c.fault.name == "BIG.401" &&
-                         (c.fault.operation == Operation::kOpen ||
+                         (c.fault.operation == Operation::kOpenForReading ||
                           c.fault.operation == Operation::kIdentify);
     EXPECT_EQ(file_system.Exists("BIG.LIS"),
               !backup_failed && c.fault.operation != Operation::kOpenForWriting)

@@ -1,6 +1,6 @@
 #include "converter/translate_lines.h"
 
-#include "converter/line_reader.h"
+#include "converter/block_reader.h"
 #include "converter/line_writer.h"
 #include "converter/translation/plain_lines.h"
 #include "converter/translation/shape_lines.h"
@@ -14,7 +14,7 @@ constexpr size_t kShapeRun = 4096;
 
 void TranslateLines(FileSystem& file_system, FileHandle source,
                     FileHandle output, ConversionFailure& failure) {
-  LineReader reader(file_system, source, failure);
+  BlockReader reader(file_system, source, failure);
   LineWriter writer(file_system, output, failure);
   LineState state;
   while (!reader.AtEnd()) {

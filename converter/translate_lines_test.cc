@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/line_reader.h"
+#include "converter/block_reader.h"
 #include "gtest/gtest.h"
 #include "testing/support/conversion_model.h"
 #include "testing/support/each_kernel.h"
@@ -17,7 +17,7 @@ namespace {
 class TranslateLinesTest : public EachKernelTest {};
 
 // The reads of a real file, and of a pipe that gives a few bytes at a time.
-const size_t kReadSizes[] = {LineReader::kBlockSize, 1, 2, 3, 64, 65, 4099};
+const size_t kReadSizes[] = {BlockReader::kBlockSize, 1, 2, 3, 64, 65, 4099};
 
 // Translates IN of file_system into OUT and returns what OUT holds.
 std::string TranslateFile(MemoryFileSystem& file_system,
@@ -89,7 +89,7 @@ TEST_P(TranslateLinesTest, FollowsTheLineRules) {
 }
 
 TEST_P(TranslateLinesTest, LineEndsThatStraddleTwoBlocks) {
-  const size_t block = LineReader::kBlockSize;
+  const size_t block = BlockReader::kBlockSize;
   const std::string cases[] = {
       // CR the last byte of a block, LF the first of the next.
       Repeat('a', block - 1) + "\r\nB",

@@ -22,38 +22,6 @@ ShortString Join(std::string_view a, std::string_view b,
 
 }  // namespace
 
-int Pos(const ShortString& pattern, const ShortString& text) {
-  if (pattern.empty()) return 0;
-  size_t found = text.view().find(pattern.view());
-  return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
-}
-
-ShortString Copy(const ShortString& text, int index, int count) {
-  if (index < 1) index = 1;
-  if (count < 0 || index > text.length()) return ShortString();
-  return ShortString(text.view().substr(static_cast<size_t>(index - 1),
-                                        static_cast<size_t>(count)));
-}
-
-ShortString Delete(const ShortString& text, int index, int count) {
-  if (count < 1 || index < 1 || index > text.length()) return text;
-  std::string_view whole = text.view();
-  size_t start = static_cast<size_t>(index - 1);
-  size_t removed = whole.size() - start;
-  if (static_cast<size_t>(count) < removed)
-    removed = static_cast<size_t>(count);
-  return Join(whole.substr(0, start), whole.substr(start + removed));
-}
-
-ShortString Insert(const ShortString& source, const ShortString& text,
-                   int index) {
-  if (index < 1) index = 1;
-  if (index > text.length()) index = text.length() + 1;
-  std::string_view whole = text.view();
-  size_t split = static_cast<size_t>(index - 1);
-  return Join(whole.substr(0, split), source.view(), whole.substr(split));
-}
-
 ShortString Concat(const ShortString& a, const ShortString& b) {
   return Join(a.view(), b.view());
 }

@@ -96,5 +96,3 @@ namespace kernels_internal {
 // Chosen once, before main(); nothing runs a kernel before main().
 const Kernel* active = &ChooseKernel(std::getenv("MARKCONV_KERNEL"));
 }  // namespace kernels_internal
-
-void UseKernel(const Kernel& kernel) { kernels_internal::active = &kernel; }

@@ -51,7 +51,4 @@ extern const Kernel* active;
 // environment variable MARKCONV_KERNEL.
 inline const Kernel& ActiveKernel() { return *kernels_internal::active; }
 
-// Puts kernel to use from now on; for tests, which run each kernel.
-void UseKernel(const Kernel& kernel);
-
 #endif  // MARKCONV_CONVERTER_TRANSLATION_KERNELS_H_

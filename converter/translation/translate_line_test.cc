@@ -1,7 +1,7 @@
 // The translation of the markers of a line, with each kernel: by TranslateLine
 // and through the run of plain lines that the line makes with its CR LF.
 
-#include "converter/translation/translate_line.h"
+#include "testing/support/translate_line.h"
 
 #include <random>
 #include <string>

@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 #include "platform/dos_codes.h"
 #include "platform/posix/errno_codes.h"
+#include "platform/posix/rename_fallbacks.h"
 #include "testing/support/scratch_directory.h"
 
 namespace {

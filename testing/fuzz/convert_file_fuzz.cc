@@ -53,9 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Setup setup(data, size);
   uint8_t flags = setup.Byte();
   const Operation operations[] = {
-      Operation::kOpen,  Operation::kOpenForWriting, Operation::kRead,
-      Operation::kWrite, Operation::kClose,          Operation::kRename,
-      Operation::kEmpty, Operation::kIdentify,       Operation::kIdentifyName};
+      Operation::kOpenForReading, Operation::kOpenForWriting,
+      Operation::kRead,           Operation::kWrite,
+      Operation::kClose,          Operation::kRename,
+      Operation::kEmpty,          Operation::kIdentify,
+      Operation::kIdentifyName};
   const char* const names[] = {"R.TXT", "R.401", "R.LIS"};
   const int codes[] = {2, 3, 5, 17, 101, 150, 152, 162};
   MemoryFileSystem::Fault fault{};

@@ -16,12 +16,13 @@
 #include "converter/translation/kernels.h"
 #include "converter/translation/plain_lines.h"
 #include "converter/translation/shape_lines.h"
-#include "converter/translation/translate_line.h"
 #include "testing/support/conversion_model.h"
 #include "testing/support/recording_console.h"
 #include "testing/support/shape_in_pieces.h"
 #include "testing/support/short_reads.h"
+#include "testing/support/translate_line.h"
 #include "testing/support/translate_line_by_passes.h"
+#include "testing/support/use_kernel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "shortstring/string_primitives.h"
-#include "strreplace/replace.h"
+#include "testing/strreplace/replace.h"
+#include "testing/strreplace/string_edits.h"
 
 namespace {
 

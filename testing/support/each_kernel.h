@@ -5,6 +5,7 @@
 
 #include "converter/translation/kernels.h"
 #include "gtest/gtest.h"
+#include "testing/support/use_kernel.h"
 
 // A parameterised test that runs once for each kernel this processor can
 // run, the scalar one included, with that kernel in use:

@@ -173,7 +173,8 @@ MemoryFileSystem::OpenFile* MemoryFileSystem::Find(FileHandle file) {
 
 int MemoryFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   std::string key(name.view());
-  if (const Fault* fault = Strike(Operation::kOpen, key)) return fault->code;
+  if (const Fault* fault = Strike(Operation::kOpenForReading, key))
+    return fault->code;
   std::shared_ptr<Node> node;
   std::string spelling;
   int code = Resolve(key, &node, &spelling);

@@ -17,7 +17,7 @@
 class MemoryFileSystem : public FileSystem {
  public:
   enum class Operation {
-    kOpen,  // OpenForReading
+    kOpenForReading,
     kOpenForWriting,
     kEmpty,
     kRead,

@@ -2,7 +2,7 @@
 
 #include "converter/translation/marker_codes.h"
 #include "shortstring/string_primitives.h"
-#include "strreplace/replace.h"
+#include "testing/strreplace/replace.h"
 
 ShortString TranslateLineByPasses(const ShortString& line) {
   ShortString result = line;

@@ -1,4 +1,4 @@
-#include "converter/line_reader.h"
+#include "converter/block_reader.h"
 
 #include <algorithm>
 #include <string>
@@ -16,7 +16,7 @@ std::string ReadAll(MemoryFileSystem& file_system, size_t step,
                     ConversionFailure* failure) {
   FileHandle file = kNoFile;
   EXPECT_EQ(file_system.OpenForReading("IN", &file), kSuccess);
-  LineReader reader(file_system, file, *failure);
+  BlockReader reader(file_system, file, *failure);
   std::string bytes;
   while (!reader.AtEnd()) {
     EXPECT_GT(reader.unread_size(), 0u);
@@ -32,9 +32,9 @@ std::string ReadAll(MemoryFileSystem& file_system, size_t step,
   return bytes;
 }
 
-TEST(LineReaderTest, GivesTheBytesUpToTheFirstCtrlZ) {
+TEST(BlockReaderTest, GivesTheBytesUpToTheFirstCtrlZ) {
   std::string big;
-  while (big.size() < 3 * LineReader::kBlockSize) big += "some line\r\n";
+  while (big.size() < 3 * BlockReader::kBlockSize) big += "some line\r\n";
   struct Case {
     std::string contents;
     std::string expected;
@@ -49,7 +49,7 @@ TEST(LineReaderTest, GivesTheBytesUpToTheFirstCtrlZ) {
       {big + "\x1a" + big, big},
   };
   for (const Case& c : cases) {
-    for (size_t step : {size_t{1}, size_t{100}, LineReader::kBlockSize}) {
+    for (size_t step : {size_t{1}, size_t{100}, BlockReader::kBlockSize}) {
       MemoryFileSystem file_system;
       file_system.AddFile("IN", c.contents);
       ConversionFailure failure;
@@ -59,22 +59,22 @@ TEST(LineReaderTest, GivesTheBytesUpToTheFirstCtrlZ) {
   }
 }
 
-TEST(LineReaderTest, TheBytesAfterTheUnreadOnesCanBeRead) {
+TEST(BlockReaderTest, TheBytesAfterTheUnreadOnesCanBeRead) {
   ShortReadFileSystem file_system(5);
   file_system.AddFile("IN", "abcdefghij");
   FileHandle file = kNoFile;
   ASSERT_EQ(file_system.OpenForReading("IN", &file), kSuccess);
   ConversionFailure failure;
-  LineReader reader(file_system, file, failure);
+  BlockReader reader(file_system, file, failure);
   ASSERT_FALSE(reader.AtEnd());
   EXPECT_EQ(std::string(reader.unread(), reader.unread_size()), "abcde");
   // They hold no byte of the file, though the next read has them.
-  EXPECT_EQ(std::string(reader.unread() + 5, LineReader::kReadAhead),
-            std::string(LineReader::kReadAhead, '\0'));
+  EXPECT_EQ(std::string(reader.unread() + 5, BlockReader::kReadAhead),
+            std::string(BlockReader::kReadAhead, '\0'));
   file_system.Close(file);
 }
 
-TEST(LineReaderTest, AFailedReadEndsTheDataAndIsNoted) {
+TEST(BlockReaderTest, AFailedReadEndsTheDataAndIsNoted) {
   std::string contents;
   for (int i = 0; i < 100000; ++i) contents += "line\r\n";
   MemoryFileSystem file_system;
@@ -89,7 +89,7 @@ TEST(LineReaderTest, AFailedReadEndsTheDataAndIsNoted) {
   EXPECT_EQ(failure.code(), 154);
   EXPECT_EQ(bytes, contents.substr(0, bytes.size()));
   EXPECT_LE(bytes.size(), 300000u);
-  EXPECT_GE(bytes.size(), LineReader::kBlockSize);
+  EXPECT_GE(bytes.size(), BlockReader::kBlockSize);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "converter/line_reader.h"
+#include "converter/block_reader.h"
 
 #include <cstring>
 
@@ -10,11 +10,11 @@ constexpr char kCtrlZ = 26;
 
 // The block is filled by reads before any byte of it is used.
 // cppcheck-suppress uninitMemberVar
-LineReader::LineReader(FileSystem& file_system, FileHandle file,
-                       ConversionFailure& failure)
+BlockReader::BlockReader(FileSystem& file_system, FileHandle file,
+                         ConversionFailure& failure)
     : file_system_(file_system), file_(file), failure_(failure) {}
 
-bool LineReader::Available() {
+bool BlockReader::Available() {
   if (position_ < end_) return true;
   if (exhausted_ || failure_.failed()) return false;
   size_t got = 0;
@@ -31,7 +31,7 @@ bool LineReader::Available() {
   return true;
 }
 
-bool LineReader::AtEnd() {
+bool BlockReader::AtEnd() {
   if (failure_.failed() || !Available()) return true;
   return block_[position_] == kCtrlZ;
 }

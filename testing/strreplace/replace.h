@@ -1,5 +1,5 @@
-#ifndef MARKCONV_STRREPLACE_REPLACE_H_
-#define MARKCONV_STRREPLACE_REPLACE_H_
+#ifndef MARKCONV_TESTING_STRREPLACE_REPLACE_H_
+#define MARKCONV_TESTING_STRREPLACE_REPLACE_H_
 
 #include "shortstring/short_string.h"
 
@@ -19,4 +19,4 @@ ShortString ReplaceAll(const ShortString& subject, const ShortString& pattern,
 // pattern anew could go on, and this bounds it.
 inline constexpr int kMaxReplacePasses = 65536;
 
-#endif  // MARKCONV_STRREPLACE_REPLACE_H_
+#endif  // MARKCONV_TESTING_STRREPLACE_REPLACE_H_

@@ -1,5 +1,5 @@
-#ifndef MARKCONV_CONVERTER_TRANSLATION_TRANSLATE_LINE_H_
-#define MARKCONV_CONVERTER_TRANSLATION_TRANSLATE_LINE_H_
+#ifndef MARKCONV_TESTING_SUPPORT_TRANSLATE_LINE_H_
+#define MARKCONV_TESTING_SUPPORT_TRANSLATE_LINE_H_
 
 #include "shortstring/short_string.h"
 
@@ -12,4 +12,4 @@
 // (TranslatePlainLines); this is the same translation for one line.
 ShortString TranslateLine(const ShortString& line);
 
-#endif  // MARKCONV_CONVERTER_TRANSLATION_TRANSLATE_LINE_H_
+#endif  // MARKCONV_TESTING_SUPPORT_TRANSLATE_LINE_H_

@@ -1,6 +1,6 @@
-#include "strreplace/replace.h"
+#include "testing/strreplace/replace.h"
 
-#include "shortstring/string_primitives.h"
+#include "testing/strreplace/string_edits.h"
 
 ShortString ReplaceFirst(const ShortString& subject, const ShortString& pattern,
                          const ShortString& replacement) {

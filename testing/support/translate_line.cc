@@ -1,4 +1,4 @@
-#include "converter/translation/translate_line.h"
+#include "testing/support/translate_line.h"
 
 #include <cstring>
 

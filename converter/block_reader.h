@@ -1,5 +1,5 @@
-#ifndef MARKCONV_CONVERTER_LINE_READER_H_
-#define MARKCONV_CONVERTER_LINE_READER_H_
+#ifndef MARKCONV_CONVERTER_BLOCK_READER_H_
+#define MARKCONV_CONVERTER_BLOCK_READER_H_
 
 #include <cstddef>
 
@@ -8,7 +8,7 @@
 
 // Reads a text file in large blocks, for the conversion to take its lines
 // from in place. A Ctrl-Z ends the data.
-class LineReader {
+class BlockReader {
  public:
   static constexpr size_t kBlockSize = size_t{256} * 1024;
   // Bytes after the unread ones that can be read, though they hold nothing,
@@ -16,10 +16,10 @@ class LineReader {
   static constexpr size_t kReadAhead = 64;
 
   // Reads file; the first failed read is noted in failure.
-  LineReader(FileSystem& file_system, FileHandle file,
-             ConversionFailure& failure);
-  LineReader(const LineReader&) = delete;
-  LineReader& operator=(const LineReader&) = delete;
+  BlockReader(FileSystem& file_system, FileHandle file,
+              ConversionFailure& failure);
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
 
   // True when no byte is left, the next byte is a Ctrl-Z, or a file
   // operation of the conversion has failed. Consumes nothing.
@@ -47,4 +47,4 @@ class LineReader {
   char block_[kBlockSize + kReadAhead];
 };
 
-#endif  // MARKCONV_CONVERTER_LINE_READER_H_
+#endif  // MARKCONV_CONVERTER_BLOCK_READER_H_

@@ -1,4 +1,4 @@
-#include "strreplace/replace.h"
+#include "testing/strreplace/replace.h"
 
 #include <string>
 

@@ -1,0 +1,41 @@
+#include "testing/strreplace/string_edits.h"
+
+#include <string_view>
+
+#include "shortstring/string_primitives.h"
+
+int Pos(const ShortString& pattern, const ShortString& text) {
+  if (pattern.empty()) return 0;
+  size_t found = text.view().find(pattern.view());
+  return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+ShortString Copy(const ShortString& text, int index, int count) {
+  if (index < 1) index = 1;
+  if (count < 0 || index > text.length()) return ShortString();
+  return ShortString(text.view().substr(static_cast<size_t>(index - 1),
+                                        static_cast<size_t>(count)));
+}
+
+ShortString Delete(const ShortString& text, int index, int count) {
+  if (count < 1 || index < 1 || index > text.length()) return text;
+  std::string_view whole = text.view();
+  size_t start = static_cast<size_t>(index - 1);
+  size_t removed = whole.size() - start;
+  if (static_cast<size_t>(count) < removed)
+    removed = static_cast<size_t>(count);
+  return Concat(ShortString(whole.substr(0, start)),
+                ShortString(whole.substr(start + removed)));
+}
+
+ShortString Insert(const ShortString& source, const ShortString& text,
+                   int index) {
+  if (index < 1) index = 1;
+  if (index > text.length()) index = text.length() + 1;
+  std::string_view whole = text.view();
+  size_t split = static_cast<size_t>(index - 1);
+  // Joining keeps the first 255 bytes, so cutting after each join keeps the
+  // first 255 of the whole.
+  return Concat(Concat(ShortString(whole.substr(0, split)), source),
+                ShortString(whole.substr(split)));
+}

@@ -1,0 +1,3 @@
+#include "testing/support/use_kernel.h"
+
+void UseKernel(const Kernel& kernel) { kernels_internal::active = &kernel; }
