@@ -23,11 +23,6 @@ struct Kernel {
   // writable too.
   size_t (*translate_plain_lines)(char* text, size_t size);
 
-  // Translates the markers of the size (at most 255) bytes at text, one
-  // line, in place. May rewrite the 64 bytes after text + size with their own
-  // values, so they must be writable too.
-  void (*translate_markers)(char* text, size_t size);
-
   // Shapes the lines at the start of text into output lines (see
   // shape_lines.h).
   size_t (*shape_lines)(const char* text, size_t size, size_t soft_limit,

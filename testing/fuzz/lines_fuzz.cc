@@ -32,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t soft_limit = data[0] / 36 % 2 == 0 ? 0 : 4096;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string expected = ConvertTextByModel(text);
-  const ShortString line(text);
+  // A line as the reader gives it holds no CR and no Ctrl-Z.
+  std::string line_bytes = text.substr(0, ShortString::kMax);
+  std::erase(line_bytes, '\r');
+  std::erase(line_bytes, '\x1a');
+  const ShortString line(line_bytes);
   for (const Kernel* kernel : SupportedKernels()) {
     UseKernel(*kernel);
     if (TranslateLine(line) != TranslateLineByPasses(line)) abort();

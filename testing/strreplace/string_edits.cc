@@ -10,13 +10,6 @@ int Pos(const ShortString& pattern, const ShortString& text) {
   return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
 }
 
-ShortString Copy(const ShortString& text, int index, int count) {
-  if (index < 1) index = 1;
-  if (count < 0 || index > text.length()) return ShortString();
-  return ShortString(text.view().substr(static_cast<size_t>(index - 1),
-                                        static_cast<size_t>(count)));
-}
-
 ShortString Delete(const ShortString& text, int index, int count) {
   if (count < 1 || index < 1 || index > text.length()) return text;
   std::string_view whole = text.view();

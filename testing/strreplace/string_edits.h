@@ -12,11 +12,6 @@
 // An empty pattern never occurs.
 int Pos(const ShortString& pattern, const ShortString& text);
 
-// count bytes of text from position index on. An index below 1 counts as 1,
-// one past the end gives an empty string, a negative count counts as 0, and
-// the copy stops at the end of text.
-ShortString Copy(const ShortString& text, int index, int count);
-
 // text without count bytes at position index, or without all from index on if
 // fewer are left. text comes back whole when count or index is below 1 or
 // index lies past the last byte.

@@ -28,21 +28,6 @@ TEST(PosTest, FindsFirstOccurrenceFromOne) {
   }
 }
 
-TEST(CopyTest, ClampsIndexAndCount) {
-  struct Case {
-    int index;
-    int count;
-    const char* expected;
-  } cases[] = {
-      {1, 3, "abc"}, {2, 2, "bc"},   {0, 2, "ab"}, {-5, 1, "a"}, {5, 1, "e"},
-      {6, 1, ""},    {3, 99, "cde"}, {2, -1, ""},  {2, 0, ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Copy("abcde", c.index, c.count).view(), c.expected)
-        << c.index << "," << c.count;
-  }
-}
-
 TEST(DeleteTest, RemovesWithinTheString) {
   struct Case {
     int index;

@@ -1,15 +1,18 @@
 #include "testing/support/translate_line.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "converter/translation/chunks.h"
-#include "converter/translation/kernels.h"
+#include "converter/translation/plain_lines.h"
 
 ShortString TranslateLine(const ShortString& line) {
-  // The kernel works on whole chunks, so the line is followed by one more.
-  char text[ShortString::kMax + kChunkSize] = {};
+  // The line with its CR LF, and a chunk behind for the kernel to read.
+  char text[ShortString::kMax + 2 + kChunkSize] = {};
   size_t size = static_cast<size_t>(line.length());
   std::memcpy(text, line.data(), size);
-  ActiveKernel().translate_markers(text, size);
+  text[size] = '\r';
+  text[size + 1] = '\n';
+  if (TranslatePlainLines(text, size + 2) != size + 2) std::abort();
   return ShortString(std::string_view(text, size));
 }

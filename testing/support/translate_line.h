@@ -8,8 +8,9 @@
 // to right, and a marker one of whose "@" has already become "#" is no longer
 // a marker. The line keeps its length.
 //
-// The conversion translates whole runs of lines in its read and write blocks
-// (TranslatePlainLines); this is the same translation for one line.
+// A line as the reader gives it: no CR and no Ctrl-Z (anything else aborts).
+// It is translated as the conversion translates it, by the active kernel, as
+// a run of one plain line.
 ShortString TranslateLine(const ShortString& line);
 
 #endif  // MARKCONV_TESTING_SUPPORT_TRANSLATE_LINE_H_
