@@ -77,7 +77,7 @@ void BM_ConvertFile(benchmark::State& state) {
     file_system.AddFile("IN.TXT", text);
     RecordingConsole console;
     state.ResumeTiming();
-    ConvertFile("IN.TXT", file_system, console);
+    ConvertFile(PathName("IN.TXT"), file_system, console);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));

@@ -15,7 +15,7 @@ namespace {
 std::string ReadAll(MemoryFileSystem& file_system, size_t step,
                     ConversionFailure* failure) {
   FileHandle file = kNoFile;
-  EXPECT_EQ(file_system.OpenForReading("IN", &file), kSuccess);
+  EXPECT_EQ(file_system.OpenForReading(PathName("IN"), &file), kSuccess);
   BlockReader reader(file_system, file, *failure);
   std::string bytes;
   while (!reader.AtEnd()) {
@@ -63,7 +63,7 @@ TEST(BlockReaderTest, TheBytesAfterTheUnreadOnesCanBeRead) {
   ShortReadFileSystem file_system(5);
   file_system.AddFile("IN", "abcdefghij");
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.OpenForReading("IN", &file), kSuccess);
+  ASSERT_EQ(file_system.OpenForReading(PathName("IN"), &file), kSuccess);
   ConversionFailure failure;
   BlockReader reader(file_system, file, failure);
   ASSERT_FALSE(reader.AtEnd());

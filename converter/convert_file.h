@@ -3,7 +3,7 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "shortstring/short_string.h"
+#include "shortstring/path_name.h"
 
 // Converts the file called name: keeps it under the extension "401" (by
 // renaming it) and writes the translated lines under the extension "LIS".

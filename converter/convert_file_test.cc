@@ -8,6 +8,7 @@
 #include "testing/support/conversion_model.h"
 #include "testing/support/each_kernel.h"
 #include "testing/support/memory_file_system.h"
+#include "testing/support/path_names.h"
 #include "testing/support/random_text.h"
 #include "testing/support/recording_console.h"
 
@@ -22,7 +23,7 @@ const char kReportConverted[] = "Date #DD#.#DM#.#DY#\r\nTotal #TN#\r\n";
 class ConvertFileTest : public ::testing::Test {
  protected:
   void Convert(const std::string& name) {
-    ConvertFile(PathName(name), file_system_, console_);
+    ConvertFile(NameOf(name), file_system_, console_);
     EXPECT_EQ(file_system_.open_files(), 0) << "no file stays open";
   }
 
@@ -59,7 +60,7 @@ TEST_F(ConvertFileTest, CutsThenTranslatesEachLine) {
     MemoryFileSystem file_system;
     RecordingConsole console;
     file_system.AddFile("T.TXT", c.contents);
-    ConvertFile("T.TXT", file_system, console);
+    ConvertFile(PathName("T.TXT"), file_system, console);
     EXPECT_EQ(file_system.Contents("T.LIS"), c.output) << c.contents;
     EXPECT_EQ(file_system.Contents("T.401"), c.contents);
     EXPECT_EQ(console.lines, Lines{"File T.TXT Converted."});
@@ -82,7 +83,7 @@ TEST_P(ConvertFileKernelsTest, GivesTheBytesOfTheSimpleModel) {
     MemoryFileSystem file_system;
     RecordingConsole console;
     file_system.AddFile("R.TXT", text);
-    ConvertFile("R.TXT", file_system, console);
+    ConvertFile(PathName("R.TXT"), file_system, console);
     ASSERT_EQ(file_system.Contents("R.LIS"), ConvertTextByModel(text))
         << "text " << n << " of " << text.size() << " bytes";
     EXPECT_EQ(file_system.Contents("R.401"), text);
@@ -150,7 +151,7 @@ TEST_F(ConvertFileTest, ARenameFailureIsShownAndNothingElseHappens) {
     file_system.AddFile("REPORT.TXT", kReport);
     file_system.Inject(
         {.operation = Operation::kRename, .name = "REPORT.TXT", .code = code});
-    ConvertFile("REPORT.TXT", file_system, console);
+    ConvertFile(PathName("REPORT.TXT"), file_system, console);
     EXPECT_EQ(console.lines, Lines{"cannot continue, error renaming #" +
                                    std::to_string(code)});
     EXPECT_EQ(file_system.Names(), Lines{"REPORT.TXT"});
@@ -260,7 +261,7 @@ TEST_F(ConvertFileTest, NeverWritesIntoTheFileReadNorAnExistingBackup) {
     c.set_up(file_system);
     const bool old_backup = file_system.Exists("R.401") &&
                             file_system.Contents("R.401") == kOldBackup;
-    ConvertFile("R.TXT", file_system, console);
+    ConvertFile(PathName("R.TXT"), file_system, console);
     EXPECT_EQ(file_system.open_files(), 0) << c.what;
     if (c.refused_before_rename) {
       EXPECT_EQ(console.lines, Lines{"cannot continue, error renaming #5"})
@@ -310,7 +311,7 @@ TEST_F(ConvertFileTest, TheOpenOutputIsCheckedWhenTheNameCouldNotBe) {
     file_system.Inject({.operation = Operation::kIdentifyName,
                         .name = "R.LIS",
                         .code = kGeneralFailure});
-    ConvertFile("R.TXT", file_system, console);
+    ConvertFile(PathName("R.TXT"), file_system, console);
     EXPECT_EQ(console.lines, Lines{}) << c.what;
     EXPECT_EQ(file_system.Contents(c.kept), c.text) << c.what;
     EXPECT_EQ(file_system.open_files(), 0) << c.what;
@@ -442,8 +443,8 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputAPrefix) {
     file_system.AddFile("BIG.TXT", text);
     file_system.AddFile("NEXT.TXT", "@UN@");
     file_system.Inject(c.fault);
-    ConvertFile("BIG.TXT", file_system, console);
-    ConvertFile("NEXT.TXT", file_system, console);
+    ConvertFile(PathName("BIG.TXT"), file_system, console);
+    ConvertFile(PathName("NEXT.TXT"), file_system, console);
 
     EXPECT_EQ(console.lines, Lines{"File NEXT.TXT Converted."}) << c.what;
     EXPECT_EQ(file_system.Contents("BIG.401"), text) << c.what;

@@ -23,8 +23,8 @@ const size_t kReadSizes[] = {BlockReader::kBlockSize, 1, 2, 3, 64, 65, 4099};
 std::string TranslateFile(MemoryFileSystem& file_system,
                           ConversionFailure* failure) {
   FileHandle source = kNoFile, output = kNoFile;
-  EXPECT_EQ(file_system.OpenForReading("IN", &source), kSuccess);
-  EXPECT_EQ(file_system.OpenForWriting("OUT", &output), kSuccess);
+  EXPECT_EQ(file_system.OpenForReading(PathName("IN"), &source), kSuccess);
+  EXPECT_EQ(file_system.OpenForWriting(PathName("OUT"), &output), kSuccess);
   TranslateLines(file_system, source, output, *failure);
   file_system.Close(source);
   file_system.Close(output);

@@ -15,14 +15,13 @@ bool ForceExtension(const PathName& name, const ShortString& extension,
   size_t extension_size = static_cast<size_t>(extension.length());
   size_t size = stem.size() + 1 + extension_size;
   if (size > static_cast<size_t>(PathName::kMax)) {
-    result->set_length(0);
+    *result = PathName();
     return false;
   }
-  char* out = result->mutable_data();
   // result may be name itself.
-  std::memmove(out, stem.data(), stem.size());
-  out[stem.size()] = '.';
-  std::memcpy(out + stem.size() + 1, extension.data(), extension_size);
-  result->set_length(static_cast<int>(size));
-  return true;
+  char derived[PathName::kMax];
+  std::memcpy(derived, stem.data(), stem.size());
+  derived[stem.size()] = '.';
+  std::memcpy(derived + stem.size() + 1, extension.data(), extension_size);
+  return PathName::Make(std::string_view(derived, size), result);
 }

@@ -1,6 +1,7 @@
 #ifndef MARKCONV_FILENAMES_FORCE_EXTENSION_H_
 #define MARKCONV_FILENAMES_FORCE_EXTENSION_H_
 
+#include "shortstring/path_name.h"
 #include "shortstring/short_string.h"
 
 // Sets *result to name with its extension replaced by extension (given

@@ -6,6 +6,7 @@
 
 #include "filenames/has_extension.h"
 #include "gtest/gtest.h"
+#include "testing/support/path_names.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ template <size_t kCount>
 void ExpectBackupNames(const Case (&cases)[kCount]) {
   for (const Case& c : cases) {
     PathName result("junk");
-    EXPECT_TRUE(ForceExtension(PathName(c.name), "401", &result)) << c.name;
+    EXPECT_TRUE(ForceExtension(NameOf(c.name), "401", &result)) << c.name;
     EXPECT_EQ(result.view(), c.expected) << c.name;
   }
 }
@@ -84,17 +85,17 @@ TEST(ForceExtensionTest, ADerivedNameIsNeverCut) {
   // The longest name with an extension keeps its length.
   std::string name = Repeat('N', longest - 4) + ".TXT";
   PathName result;
-  ASSERT_TRUE(ForceExtension(PathName(name), "LIS", &result));
+  ASSERT_TRUE(ForceExtension(NameOf(name), "LIS", &result));
   EXPECT_EQ(result.view(), Repeat('N', longest - 4) + ".LIS");
 
   // Without an extension, the name grows by four bytes.
   name = "d.v/" + Repeat('N', longest - 8);
-  ASSERT_TRUE(ForceExtension(PathName(name), "401", &result));
+  ASSERT_TRUE(ForceExtension(NameOf(name), "401", &result));
   EXPECT_EQ(result.view(), name + ".401");
   for (const std::string& too_long :
        {name + "N", name + "NNNN", "a.b/" + name}) {
     result = PathName("junk");
-    EXPECT_FALSE(ForceExtension(PathName(too_long), "401", &result))
+    EXPECT_FALSE(ForceExtension(NameOf(too_long), "401", &result))
         << too_long.size();
     EXPECT_TRUE(result.empty());
   }
@@ -120,7 +121,7 @@ TEST(HasExtensionTest, ReportsTheLastDotEvenWithoutAnExtension) {
   };
   for (const Case& c : cases) {
     uint16_t dot = 99;
-    EXPECT_EQ(HasExtension(c.name, &dot), c.expected) << c.name;
+    EXPECT_EQ(HasExtension(NameOf(c.name), &dot), c.expected) << c.name;
     EXPECT_EQ(dot, c.dot) << c.name;
   }
 }

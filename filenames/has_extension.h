@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shortstring/short_string.h"
+#include "shortstring/path_name.h"
 
 // Internal to the file-name module; other modules call ForceExtension.
 //

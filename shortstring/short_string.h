@@ -6,8 +6,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include "shortstring/path_limit.h"
-
 // A string of at most kMaxLength bytes that carries its length, held inline:
 // copying one never touches the heap. Storing a longer value keeps its first
 // kMaxLength bytes, so a narrower string can always be made from a wider one.
@@ -72,11 +70,9 @@ class FixedString {
   char chars_[kMaxLength] = {};
 };
 
-// The system's string: 0 to 255 bytes.
+// The system's string: 0 to 255 bytes. The line rules keep a line's first
+// 255 bytes, so storing a longer value cuts it; names are PathNames, which are
+// never cut (shortstring/path_name.h).
 using ShortString = FixedString<255>;
-
-// Every file name handed to the file services, whole: up to the longest name
-// the platform takes.
-using PathName = FixedString<kPathNameCapacity>;
 
 #endif  // MARKCONV_SHORTSTRING_SHORT_STRING_H_

@@ -22,8 +22,7 @@ TEST(ShortStringTest, ALengthBeyond255TakesTwoBytes) {
   // The system's string keeps its single length byte.
   EXPECT_EQ(sizeof(ShortString), 256u);
 
-  // Lengths whose low byte is 0, 1 or all ones, up to the capacity; a
-  // capacity of its own, since a PathName's is the platform's.
+  // Lengths whose low byte is 0, 1 or all ones, up to the capacity.
   using Wide = FixedString<4095>;
   for (int length : {256, 257, 511, 4000, Wide::kMax}) {
     std::string text(static_cast<size_t>(length), 'p');
@@ -32,8 +31,8 @@ TEST(ShortStringTest, ALengthBeyond255TakesTwoBytes) {
     EXPECT_EQ(name.length(), length);
     EXPECT_EQ(name.view(), text);
   }
-  std::string too_long(static_cast<size_t>(PathName::kMax) + 300, 'r');
-  EXPECT_EQ(PathName(too_long).length(), PathName::kMax);
+  std::string too_long(static_cast<size_t>(Wide::kMax) + 300, 'r');
+  EXPECT_EQ(Wide(too_long).length(), Wide::kMax);
 
   Wide name;
   name.set_length(300);
@@ -43,14 +42,15 @@ TEST(ShortStringTest, ALengthBeyond255TakesTwoBytes) {
 }
 
 TEST(ShortStringTest, WideningKeepsEveryByte) {
+  using Wide = FixedString<4095>;
   ShortString line(std::string(255, 'w'));
-  PathName name = line;
-  EXPECT_EQ(name.view(), line.view());
-  EXPECT_TRUE(name == line);
+  Wide wide = line;
+  EXPECT_EQ(wide.view(), line.view());
+  EXPECT_TRUE(wide == line);
 
-  std::string long_name(1000, 'n');
-  ShortString cut(PathName{long_name});
-  EXPECT_EQ(cut.view(), long_name.substr(0, 255));
+  std::string long_text(1000, 'n');
+  ShortString cut(Wide{long_text});
+  EXPECT_EQ(cut.view(), long_text.substr(0, 255));
 }
 
 TEST(ShortStringTest, BytesAreComparedExactly) {

@@ -14,11 +14,12 @@
 #include "platform/dos_codes.h"
 #include "platform/posix/errno_codes.h"
 #include "platform/posix/rename_fallbacks.h"
+#include "testing/support/path_names.h"
 #include "testing/support/scratch_directory.h"
 
 namespace {
 
-PathName Name(const std::string& path) { return PathName(path); }
+PathName Name(const std::string& path) { return NameOf(path); }
 
 TEST(PosixFileSystemTest, RenameNeverReplaces) {
   using RenameFunction =
@@ -194,7 +195,7 @@ PathName LongestName(const ScratchDirectory& dir, const std::string& file) {
   while (name.size() + 2 + file.size() <= PathName::kMax) name += "./";
   if (name.size() + file.size() < PathName::kMax) name += "/";
   name += file;
-  return PathName(name);
+  return NameOf(name);
 }
 
 TEST(PosixFileSystemTest, TakesNamesOfTheLongestLength) {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "shortstring/short_string.h"
+#include "shortstring/path_name.h"
 
 // The standard output. Each line is written as soon as it ends, in one
 // WriteFile of the whole line with CR LF (a line longer than any the program

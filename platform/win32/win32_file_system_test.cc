@@ -6,11 +6,12 @@
 
 #include "gtest/gtest.h"
 #include "platform/dos_codes.h"
+#include "testing/support/path_names.h"
 #include "testing/support/scratch_directory.h"
 
 namespace {
 
-PathName Name(const std::string& path) { return PathName(path); }
+PathName Name(const std::string& path) { return NameOf(path); }
 
 TEST(Win32FileSystemTest, OpensOnlyDiskFilesForReading) {
   ScratchDirectory dir;

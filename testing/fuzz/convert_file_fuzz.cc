@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (inject) file_system.Inject(fault);
 
   RecordingConsole console;
-  ConvertFile("R.TXT", file_system, console);
+  ConvertFile(PathName("R.TXT"), file_system, console);
 
   if (file_system.open_files() != 0) abort();
   // The original, whole, under exactly one of its names.

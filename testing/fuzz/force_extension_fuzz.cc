@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "filenames/force_extension.h"
+#include "testing/support/path_names.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             : input.substr(split + 1).substr(0, 255));
 
   PathName result("not set");
-  bool fits = ForceExtension(PathName(name), ShortString(extension), &result);
+  bool fits = ForceExtension(NameOf(name), ShortString(extension), &result);
   std::optional<std::string> expected = ModelForceExtension(name, extension);
   if (fits != expected.has_value()) abort();
   if (result.view() != (fits ? *expected : std::string())) abort();

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ShortReadFileSystem file_system(piece);
     RecordingConsole console;
     file_system.AddFile("F.TXT", text);
-    ConvertFile("F.TXT", file_system, console);
+    ConvertFile(PathName("F.TXT"), file_system, console);
     if (file_system.Contents("F.LIS") != expected) abort();
     if (file_system.Contents("F.401") != text) abort();
   }
