@@ -11,7 +11,8 @@
 // directory. Returns false, with *result empty, when the result would be
 // longer than a PathName holds: a derived name is never cut, as a cut one
 // could name another file.
-bool ForceExtension(const PathName& name, const ShortString& extension,
-                    PathName* result);
+[[nodiscard]] bool ForceExtension(const PathName& name,
+                                  const ShortString& extension,
+                                  PathName* result);
 
 #endif  // MARKCONV_FILENAMES_FORCE_EXTENSION_H_

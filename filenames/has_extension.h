@@ -11,6 +11,6 @@
 // stands anywhere behind its last dot (a separator there makes the dot part
 // of a directory name). *dot_position is set to the position of the last dot,
 // counted from 1, or 0 when there is none, whatever the result.
-bool HasExtension(const PathName& name, uint16_t* dot_position);
+[[nodiscard]] bool HasExtension(const PathName& name, uint16_t* dot_position);
 
 #endif  // MARKCONV_FILENAMES_HAS_EXTENSION_H_

@@ -6,6 +6,6 @@
 //   EACCES, EPERM, EEXIST, EISDIR, EBUSY, ETXTBSY 5; EBADF 6; ENOMEM 8;
 //   EXDEV 17; ENOSPC, EDQUOT, EFBIG 101; EROFS 150; EINVAL 1;
 //   anything else 162 (general failure).
-int DosCodeFromErrno(int error);
+[[nodiscard]] int DosCodeFromErrno(int error);
 
 #endif  // MARKCONV_PLATFORM_POSIX_ERRNO_CODES_H_

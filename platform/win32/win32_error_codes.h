@@ -17,6 +17,6 @@
 //     large for the file system) 101;
 //   206 (a name too long) and 1921 (a loop of links) 3;
 //   anything else 162 (general failure).
-int DosCodeFromWin32Error(uint32_t error);
+[[nodiscard]] int DosCodeFromWin32Error(uint32_t error);
 
 #endif  // MARKCONV_PLATFORM_WIN32_WIN32_ERROR_CODES_H_

@@ -133,7 +133,7 @@ bool HasOtherDrive(const ScratchDirectory& dir) {
   Win32FileSystem file_system;
   FileIdentity here, there;
   return file_system.IdentifyName(Name(dir.path()), &here) == kSuccess &&
-         file_system.IdentifyName("D:\\", &there) == kSuccess &&
+         file_system.IdentifyName(PathName("D:\\"), &there) == kSuccess &&
          here.volume != there.volume;
 }
 
@@ -185,7 +185,7 @@ TEST(Win32FileSystemTest, IdentityIsTheVolumeAndTheFileIndex) {
   EXPECT_EQ(file_system.Close(file), kSuccess);
 
   FileIdentity device;
-  EXPECT_EQ(file_system.IdentifyName("NUL", &device), kSuccess);
+  EXPECT_EQ(file_system.IdentifyName(PathName("NUL"), &device), kSuccess);
   EXPECT_FALSE(device.regular);
   FileIdentity missing;
   EXPECT_EQ(file_system.IdentifyName(Name(dir / "MISSING"), &missing),

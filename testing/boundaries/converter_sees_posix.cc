@@ -1,0 +1,3 @@
+// Must not compile: the converter sees the platform only through its
+// interfaces.
+#include "platform/posix/errno_codes.h"
