@@ -24,7 +24,7 @@ TEST(PathNameTest, TakesANameWholeOrNotAtAll) {
 
 TEST(PathNameTest, KeepsEveryByte) {
   PathName name;
-  const std::string text("a\0b/\xff.TXT", 10);
+  const std::string text("a\0b/\xff.TXT", 9);
   ASSERT_TRUE(PathName::Make(text, &name));
   EXPECT_EQ(name.view(), text);
   EXPECT_EQ(PathName("REPORT.TXT").view(), "REPORT.TXT");

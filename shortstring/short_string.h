@@ -26,6 +26,9 @@ class FixedString {
       : FixedString(std::string_view(text)) {}
 
   constexpr explicit FixedString(std::string_view text) {
+    // The bytes are copied here and the view is not kept; cppcheck takes a
+    // view of a caller's string that has since gone for one kept.
+    // cppcheck-suppress invalidLifetime
     Assign(text.data(), text.size());
   }
 
