@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/c_name.h"
 #include "platform/dos_codes.h"
+#include "platform/win32/wide_name.h"
 #include "platform/win32/win32_error_codes.h"
 
 namespace {
@@ -38,8 +38,10 @@ int KeepOnlyDiskFiles(HANDLE handle) {
 }  // namespace
 
 int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
+  WideName path(name);
+  if (path.code() != kSuccess) return path.code();
   HANDLE handle =
-      CreateFileA(CName(name).get(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+      CreateFileW(path.get(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   int code = KeepOnlyDiskFiles(handle);
@@ -48,8 +50,10 @@ int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
 }
 
 int Win32FileSystem::OpenForWriting(const PathName& name, FileHandle* file) {
+  WideName path(name);
+  if (path.code() != kSuccess) return path.code();
   HANDLE handle =
-      CreateFileA(CName(name).get(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+      CreateFileW(path.get(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   int code = KeepOnlyDiskFiles(handle);
@@ -112,7 +116,11 @@ int Win32FileSystem::Close(FileHandle file) {
 int Win32FileSystem::Rename(const PathName& from, const PathName& to) {
   // Without MOVEFILE_REPLACE_EXISTING an existing new name is refused, and
   // without MOVEFILE_COPY_ALLOWED a move to another drive is.
-  if (MoveFileExA(CName(from).get(), CName(to).get(), 0)) return kSuccess;
+  WideName old_path(from);
+  if (old_path.code() != kSuccess) return old_path.code();
+  WideName new_path(to);
+  if (new_path.code() != kSuccess) return new_path.code();
+  if (MoveFileExW(old_path.get(), new_path.get(), 0)) return kSuccess;
   return LastError();
 }
 
@@ -135,10 +143,11 @@ int Win32FileSystem::IdentifyName(const PathName& name,
                                   FileIdentity* identity) {
   // No access asked for: the look conflicts with no other process's sharing,
   // and a directory opens with backup semantics.
-  HANDLE handle =
-      CreateFileA(CName(name).get(), 0,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  WideName path(name);
+  if (path.code() != kSuccess) return path.code();
+  HANDLE handle = CreateFileW(
+      path.get(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   int code = Identify(ToFileHandle(handle), identity);
   CloseHandle(handle);

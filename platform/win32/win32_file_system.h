@@ -3,11 +3,12 @@
 
 #include "platform/file_system.h"
 
-// The file services of Windows, through the ANSI calls, so that names are
-// bytes of the code page as they are on Linux; handles are HANDLEs. Only
-// files on a disk are opened: a directory, a device or a pipe is refused
-// with 5. A file's identity is its volume's serial number and its index on
-// that volume.
+// The file services of Windows, through the wide calls, so that every name
+// Windows can hold is taken: names are WTF-8, converted to UTF-16 at the
+// call (WideName), in the \\?\ form once they are long. Handles are
+// HANDLEs. Only files on a disk are opened: a directory, a device or a pipe
+// is refused with 5. A file's identity is its volume's serial number and its
+// index on that volume.
 class Win32FileSystem : public FileSystem {
  public:
   // Read access only, shared for reading.

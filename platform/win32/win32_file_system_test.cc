@@ -2,15 +2,68 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 #include "gtest/gtest.h"
 #include "platform/dos_codes.h"
+#include "platform/wtf8/wtf8.h"
 #include "testing/support/scratch_directory.h"
 
 namespace {
 
 PathName Name(const std::string& path) { return PathName(path); }
+
+// The name as the program holds it: the WTF-8 of the wide name.
+PathName Name(const std::wstring& path) {
+  char text[PathName::kMax];
+  size_t length = Wtf8FromWide(path.data(), path.size(), text, sizeof text);
+  EXPECT_NE(length, kNotConverted);
+  return PathName(std::string_view(text, length == kNotConverted ? 0 : length));
+}
+
+std::wstring Wide(const ScratchDirectory& dir) {
+  return std::filesystem::path(dir.path()).wstring();
+}
+
+// Makes a file of one byte under the wide name.
+bool MakeFile(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool done = WriteFile(file, "x", 1, &written, nullptr) && written == 1;
+  return CloseHandle(file) && done;
+}
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Opens, reads, identifies, renames and writes the file of the wide name
+// stem + extension, through the names the program holds.
+void UseFile(const std::wstring& stem, const std::wstring& extension) {
+  Win32FileSystem file_system;
+  const PathName name = Name(stem + extension);
+  FileHandle file = kNoFile;
+  ASSERT_EQ(file_system.OpenForReading(name, &file), kSuccess);
+  char byte = 0;
+  size_t got = 0;
+  EXPECT_EQ(file_system.Read(file, &byte, 1, &got), kSuccess);
+  EXPECT_EQ(got, 1u);
+  FileIdentity opened, named;
+  EXPECT_EQ(file_system.Identify(file, &opened), kSuccess);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_EQ(file_system.IdentifyName(name, &named), kSuccess);
+  EXPECT_TRUE(SameFile(opened, named));
+
+  EXPECT_EQ(file_system.Rename(name, Name(stem + L".401")), kSuccess);
+  EXPECT_FALSE(Exists(stem + extension));
+  EXPECT_TRUE(Exists(stem + L".401"));
+  ASSERT_EQ(file_system.OpenForWriting(Name(stem + L".LIS"), &file), kSuccess);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_TRUE(Exists(stem + L".LIS"));
+}
 
 TEST(Win32FileSystemTest, OpensOnlyDiskFilesForReading) {
   ScratchDirectory dir;
@@ -191,6 +244,79 @@ TEST(Win32FileSystemTest, IdentityIsTheVolumeAndTheFileIndex) {
             kFileNotFound);
   EXPECT_EQ(file_system.IdentifyName(Name(dir / "NODIR\\X"), &missing),
             kPathNotFound);
+}
+
+TEST(Win32FileSystemTest, TakesNamesOutsideTheCodePage) {
+  ScratchDirectory dir;
+  const std::wstring stems[] = {
+      L"R\u00E9sum\u00E9",
+      L"\u0395\u03BB\u03BB\u03AC\u03B4\u03B1",
+      L"\u65E5\u672C",
+      L"\U0001F600",
+  };
+  for (const std::wstring& stem : stems) {
+    const std::wstring path = Wide(dir) + L"\\" + stem;
+    ASSERT_TRUE(MakeFile(path + L".TXT"));
+    UseFile(path, L".TXT");
+  }
+}
+
+TEST(Win32FileSystemTest, TakesANameWithAnUnpairedSurrogate) {
+  ScratchDirectory dir;
+  const std::wstring path = Wide(dir) + L"\\L" + wchar_t{0xD800};
+  if (!MakeFile(path + L".TXT")) {
+    GTEST_SKIP() << "this system makes no name with an unpaired surrogate";
+  }
+  UseFile(path, L".TXT");
+}
+
+TEST(Win32FileSystemTest, TakesPathsLongerThanMaxPath) {
+  ScratchDirectory dir;
+  // Ten folders of 40 characters: a path of more than 400.
+  std::wstring folders;
+  for (wchar_t letter = L'a'; letter < L'a' + 10; ++letter) {
+    folders += std::wstring(40, letter) + L"\\";
+    ASSERT_TRUE(CreateDirectoryW(
+        (L"\\\\?\\" + Wide(dir) + L"\\" + folders).c_str(), nullptr));
+  }
+  wchar_t saved[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(Wide(dir).c_str()));
+  std::wstring slashed = folders;
+  for (wchar_t& unit : slashed) {
+    if (unit == L'\\') unit = L'/';
+  }
+  // Absolute and relative, with either separator and with . and .. parts.
+  const std::wstring stems[] = {
+      Wide(dir) + L"\\" + folders + L"ABSOLUTE",
+      folders + L"RELATIVE",
+      slashed + L"SLASHED",
+      L".\\" + folders + L"..\\" + std::wstring(40, L'j') + L"\\DOTTED",
+  };
+  for (const std::wstring& stem : stems) {
+    const std::wstring literal = L"\\\\?\\" + Wide(dir) + L"\\" + folders +
+                                 stem.substr(stem.find_last_of(L"\\/") + 1);
+    ASSERT_TRUE(MakeFile(literal + L".TXT"));
+    UseFile(stem, L".TXT");
+    EXPECT_TRUE(Exists(literal + L".401"));
+    EXPECT_TRUE(Exists(literal + L".LIS"));
+  }
+  SetCurrentDirectoryW(saved);
+}
+
+TEST(Win32FileSystemTest, RefusesANameThatIsNotWtf8With3) {
+  ScratchDirectory dir;
+  dir.Write("A.TXT", "a");
+  Win32FileSystem file_system;
+  const PathName bad(dir.path() + "\\\xFF.TXT");
+  FileHandle file = kNoFile;
+  FileIdentity identity;
+  EXPECT_EQ(file_system.OpenForReading(bad, &file), kPathNotFound);
+  EXPECT_EQ(file_system.OpenForWriting(bad, &file), kPathNotFound);
+  EXPECT_EQ(file_system.IdentifyName(bad, &identity), kPathNotFound);
+  EXPECT_EQ(file_system.Rename(Name(dir / "A.TXT"), bad), kPathNotFound);
+  EXPECT_EQ(file_system.Rename(bad, Name(dir / "B.TXT")), kPathNotFound);
+  EXPECT_EQ(dir.Read("A.TXT"), "a");
 }
 
 TEST(Win32FileSystemTest, ReadsAndWritesLargeBlocksWhole) {
