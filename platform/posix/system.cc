@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/argv_command_line.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/stdout_console.h"
 
@@ -27,6 +28,12 @@ void SetUpProcess() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
   sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+const CommandLine& SystemCommandLine(int count,
+                                     const ArgumentChar* const* arguments) {
+  static ArgvCommandLine command_line(count, arguments);
+  return command_line;
 }
 
 FileSystem& SystemFileSystem() {
