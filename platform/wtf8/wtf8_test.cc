@@ -126,8 +126,7 @@ TEST(Wtf8Test, RefusesWhatIsNotWtf8) {
   const std::string refused[] = {
       "\x80",
       "\xBF",
-      "A\x80"
-      "B",
+      "A\x80\x42",
       // Longer than the code point needs.
       "\xC0\x80",
       "\xC1\xBF",
@@ -145,12 +144,9 @@ TEST(Wtf8Test, RefusesWhatIsNotWtf8) {
       "\xC3",
       "\xE6\x97",
       "\xF0\x9F\x98",
-      "\xC3"
-      "A",
-      "\xE6\x97"
-      "A",
-      "\xF0\x9F\x98"
-      "A",
+      "\xC3\x41",
+      "\xE6\x97\x41",
+      "\xF0\x9F\x98\x41",
       "\xE6\xC3\xA9",
       // A surrogate pair written as two surrogates.
       "\xED\xA0\x80\xED\xB0\x80",
@@ -186,14 +182,10 @@ TEST(Wtf8Test, DisplayShowsReplacementForWhatIsNoCharacter) {
        Units({'F', 'i', 'l', 'e', ' ', 'R', 0xE9, 's', 'u', 'm', 0xE9, '.', 'T',
               'X', 'T'})},
       {"\xF0\x9F\x98\x80", Units({0xD83D, 0xDE00})},
-      {"a\xED\xA0\x80"
-       "b",
-       Units({'a', '?', 'b'})},
+      {"a\xED\xA0\x80\x62", Units({'a', '?', 'b'})},
       {"\xED\xA0\x80\xED\xB0\x80", Units({'?', '?'})},
       {"\x80\xFF", Units({'?', '?'})},
-      {"\xE6\x97"
-       "A",
-       Units({'?', '?', 'A'})},
+      {"\xE6\x97\x41", Units({'?', '?', 'A'})},
       {std::string("\r\n\x1A\0", 4), Units({'\r', '\n', 0x1A, 0})},
   };
   for (const Case& c : cases) {
@@ -206,9 +198,7 @@ TEST(Wtf8Test, DisplayShowsReplacementForWhatIsNoCharacter) {
 }
 
 TEST(Wtf8Test, DisplayConvertsWholeCodePointsWhileTheyFit) {
-  const std::string text =
-      "ab\xF0\x9F\x98\x80"
-      "c";
+  const std::string text = "ab\xF0\x9F\x98\x80\x63";
   struct Case {
     size_t capacity;
     size_t units;
