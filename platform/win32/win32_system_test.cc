@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/dos_codes.h"
 #include "platform/system.h"
 #include "platform/win32/win32_console.h"
+#include "platform/win32/win32_file_system.h"
 
 namespace {
 
@@ -74,6 +77,35 @@ TEST(SetUpProcessDeathTest, CtrlCAndCtrlBreakEndTheProgramWith255) {
         testing::ExitedWithCode(kInterruptExitCode), "^$")
         << "event " << event;
   }
+}
+
+TEST(SetUpProcessDeathTest, CtrlCRemovesTheNewFileNotYetPutInPlace) {
+  if (GetProcAddress(GetModuleHandleA("kernelbase.dll"), "CtrlRoutine") ==
+      nullptr) {
+    GTEST_SKIP() << "kernelbase.dll has no CtrlRoutine here";
+  }
+  // The death test runs in a process of its own, started afresh: the name
+  // is fixed so that both processes know it.
+  const std::string made =
+      (std::filesystem::temp_directory_path() / "markconv-interrupted.$$$")
+          .string();
+  DeleteFileA(made.c_str());
+  EXPECT_EXIT(
+      {
+        SetUpProcess();
+        Win32FileSystem file_system;
+        FileHandle file = kNoFile;
+        size_t written = 0;
+        if (file_system.CreateNew(PathName(made), &file) != kSuccess ||
+            file_system.Write(file, "x", 1, &written) != kSuccess) {
+          ExitProcess(202);
+        }
+        RaiseConsoleEvent(CTRL_C_EVENT);
+      },
+      testing::ExitedWithCode(kInterruptExitCode), "^$");
+  EXPECT_EQ(GetFileAttributesA(made.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the new file stays";
+  DeleteFileA(made.c_str());
 }
 
 TEST(SetUpProcessDeathTest, OtherConsoleEventsKeepTheirUsualHandling) {
