@@ -571,6 +571,23 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputNameAsItWas) {
   }
 }
 
+TEST_F(ConvertFileTest, AFailedConversionIsRedoneFromItsBackup) {
+  // The backup's own name is its backup name, taken: it is converted where it
+  // is, into the same output name.
+  file_system_.AddFile("R.TXT", kText);
+  file_system_.Inject({.operation = Operation::kWrite,
+                       .name = "R.$$$",
+                       .code = 101,
+                       .transient = true});
+  Convert("R.TXT");
+  ASSERT_TRUE(console_.lines.empty());
+  Convert("R.401");
+  EXPECT_EQ(console_.lines, Lines{"File R.401 Converted."});
+  EXPECT_EQ(file_system_.Contents("R.LIS"), kConverted);
+  EXPECT_EQ(file_system_.Names(), (Lines{"R.401", "R.LIS"}));
+  EXPECT_EQ(file_system_.Contents("R.401"), kText);
+}
+
 TEST_F(ConvertFileTest, ANewFileThatCannotBeRemovedIsAllThatStays) {
   file_system_.AddFile("R.TXT", kText);
   file_system_.AddFile("R.LIS", "earlier");
