@@ -71,8 +71,7 @@ TEST_F(ConvertFileTest, TheNewFileTakesTheFirstNameNoFileHas) {
   EXPECT_EQ(file_system_.Contents("R.LIS"), "Dear #AN#\r\n");
   EXPECT_EQ(file_system_.Contents("R.$$$"), "mine");
   EXPECT_TRUE(file_system_.IsSymbolicLink("R.$01"));
-  EXPECT_EQ(file_system_.Names(),
-            (Lines{"R.$$$", "R.$01", "R.401", "R.LIS"}));
+  EXPECT_EQ(file_system_.Names(), (Lines{"R.$$$", "R.$01", "R.401", "R.LIS"}));
 }
 
 TEST_F(ConvertFileTest, WithEveryNewFileNameTakenNothingIsWritten) {

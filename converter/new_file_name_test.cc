@@ -15,10 +15,14 @@ TEST(NewFileNameTest, IsTheNameWithTheExtensionOfAFileInTheMaking) {
     int attempt;
     const char* expected;
   } cases[] = {
-      {"REPORT.TXT", 0, "REPORT.$$$"}, {"REPORT.TXT", 1, "REPORT.$01"},
-      {"REPORT.TXT", 42, "REPORT.$42"}, {"REPORT.TXT", 99, "REPORT.$99"},
-      {"REPORT", 0, "REPORT.$$$"},     {"sub/v1.2/notes", 7, "sub/v1.2/notes.$07"},
-      {"..\\X.LIS", 0, "..\\X.$$$"},   {".notes", 0, ".$$$"},
+      {"REPORT.TXT", 0, "REPORT.$$$"},
+      {"REPORT.TXT", 1, "REPORT.$01"},
+      {"REPORT.TXT", 42, "REPORT.$42"},
+      {"REPORT.TXT", 99, "REPORT.$99"},
+      {"REPORT", 0, "REPORT.$$$"},
+      {"sub/v1.2/notes", 7, "sub/v1.2/notes.$07"},
+      {"..\\X.LIS", 0, "..\\X.$$$"},
+      {".notes", 0, ".$$$"},
   };
   for (const Case& c : cases) {
     PathName result;

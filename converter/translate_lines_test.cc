@@ -157,9 +157,9 @@ TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
 TEST_P(TranslateLinesTest, ALineCutByAFailedReadIsNotWritten) {
   MemoryFileSystem file_system;
   file_system.AddFile("IN", "first\r\nsecond\r\n");
-  file_system.Inject(
-      {.operation = MemoryFileSystem::Operation::kRead, .name = "IN",
-       .at_byte = 10});
+  file_system.Inject({.operation = MemoryFileSystem::Operation::kRead,
+                      .name = "IN",
+                      .at_byte = 10});
   ConversionFailure failure;
   EXPECT_EQ(TranslateFile(file_system, &failure), "first\r\n");
   EXPECT_TRUE(failure.failed());

@@ -20,30 +20,28 @@ using InterruptDeathTest = ::testing::Test;
 
 PathName Name(const std::string& path) { return PathName(path); }
 
-// Makes the file name with CreateNew, then does what then does, then raises
-// SIGINT; the process ends there, with 255 when the interrupt ended it.
+// In a process set up as the program's: makes the file made with CreateNew,
+// does what then does with it (false when that failed), then raises SIGINT.
+// The process ends there, with 255 when the interrupt ended it.
 template <typename Then>
-[[noreturn]] void MakeThenInterrupt(const std::string& name, Then then) {
+[[noreturn]] void MakeThenInterrupt(const std::string& made, Then then) {
   SetUpProcess();
   PosixFileSystem file_system;
   FileHandle file = kNoFile;
-  if (file_system.CreateNew(Name(name), &file) != kSuccess) _exit(1);
-  then(file_system, file);
+  if (file_system.CreateNew(Name(made), &file) != kSuccess) _exit(1);
+  if (!then(file_system, file)) _exit(2);
   raise(SIGINT);
-  _exit(2);
+  _exit(3);
 }
 
 TEST_F(InterruptDeathTest, RemovesTheNewFileNotYetPutInPlace) {
   ScratchDirectory dir;
   const std::string made = dir / "R.$$$";
-  EXPECT_EXIT(MakeThenInterrupt(made,
-                                [](FileSystem& file_system, FileHandle file) {
-                                  size_t written = 0;
-                                  if (file_system.Write(file, "x", 1,
-                                                        &written) != kSuccess) {
-                                    _exit(3);
-                                  }
-                                }),
+  auto write_a_byte = [](FileSystem& file_system, FileHandle file) {
+    size_t written = 0;
+    return file_system.Write(file, "x", 1, &written) == kSuccess;
+  };
+  EXPECT_EXIT(MakeThenInterrupt(made, write_a_byte),
               testing::ExitedWithCode(kInterruptExitCode), "^$");
   EXPECT_FALSE(dir.Exists("R.$$$"));
 }
@@ -51,29 +49,24 @@ TEST_F(InterruptDeathTest, RemovesTheNewFileNotYetPutInPlace) {
 TEST_F(InterruptDeathTest, KeepsTheFileOncePutInPlaceOrRemoved) {
   ScratchDirectory dir;
   const std::string made = dir / "R.$$$", output = dir / "R.LIS";
-  // Renamed onto the output name: the output stays.
-  EXPECT_EXIT(MakeThenInterrupt(
-                  made,
-                  [&](FileSystem& file_system, FileHandle file) {
-                    if (file_system.Close(file) != kSuccess ||
-                        file_system.RenameReplacing(Name(made),
-                                                    Name(output)) != kSuccess) {
-                      _exit(3);
-                    }
-                  }),
+  auto put_in_place = [&](FileSystem& file_system, FileHandle file) {
+    return file_system.Close(file) == kSuccess &&
+           file_system.RenameReplacing(Name(made), Name(output)) == kSuccess;
+  };
+  EXPECT_EXIT(MakeThenInterrupt(made, put_in_place),
               testing::ExitedWithCode(kInterruptExitCode), "^$");
   EXPECT_TRUE(dir.Exists("R.LIS"));
   EXPECT_FALSE(dir.Exists("R.$$$"));
   // Removed, and the name made again by someone else: that file stays.
-  EXPECT_EXIT(MakeThenInterrupt(made,
-                                [&](FileSystem& file_system, FileHandle file) {
-                                  if (file_system.Close(file) != kSuccess ||
-                                      file_system.Remove(Name(made)) !=
-                                          kSuccess) {
-                                    _exit(3);
-                                  }
-                                  dir.Write("R.$$$", "someone else's");
-                                }),
+  auto remove_for_another = [&](FileSystem& file_system, FileHandle file) {
+    if (file_system.Close(file) != kSuccess ||
+        file_system.Remove(Name(made)) != kSuccess) {
+      return false;
+    }
+    dir.Write("R.$$$", "someone else's");
+    return true;
+  };
+  EXPECT_EXIT(MakeThenInterrupt(made, remove_for_another),
               testing::ExitedWithCode(kInterruptExitCode), "^$");
   EXPECT_EQ(dir.Read("R.$$$"), "someone else's");
 }

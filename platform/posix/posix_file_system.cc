@@ -29,8 +29,7 @@ bool HasNoWritePermission(const struct stat& status) {
 // Whether a failed fchmod or fchown means only that the file system keeps no
 // such thing of its own (exFAT and FAT through FUSE, some network shares).
 bool KeptByNoOne(int error) {
-  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP ||
-         error == ENOSYS;
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 // What a failed open means. A socket and a device without its driver give
@@ -98,9 +97,8 @@ int PosixFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
 int PosixFileSystem::CreateNew(const PathName& name, FileHandle* file) {
   // The file is never there without being known for removal on an interrupt.
   InterruptsHeld held;
-  int fd = open(CName(name).get(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY |
-                                       O_CLOEXEC,
-                0666);
+  int fd = open(CName(name).get(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST ? kFileExists : LastError();
   RemoveOnInterrupt(name);
   *file = fd;
@@ -168,8 +166,7 @@ int PosixFileSystem::Rename(const PathName& from, const PathName& to) {
   return RenameUnlessTaken(old_name.get(), new_name.get());
 }
 
-int PosixFileSystem::RenameReplacing(const PathName& from,
-                                     const PathName& to) {
+int PosixFileSystem::RenameReplacing(const PathName& from, const PathName& to) {
   InterruptsHeld held;
   if (rename(CName(from).get(), CName(to).get()) != 0) return LastError();
   KeepOnInterrupt(from);

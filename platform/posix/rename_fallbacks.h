@@ -8,13 +8,13 @@
 // Links the new name first, which fails when anything is there, and only
 // then removes the old name; should that fail, the new name goes again and
 // the file stays as it was. 1 when the file system has no hard links.
-int RenameByLink(const char* from, const char* to);
+[[nodiscard]] int RenameByLink(const char* from, const char* to);
 
 // The last resort, for file systems that can neither rename without
 // replacing nor link (exFAT and FAT through FUSE, many network shares): makes
 // the new name exclusively as an empty placeholder, which fails when anything
 // is there, and then renames onto it. Another run that comes between finds
 // the name taken; only a program that itself replaces names could.
-int RenameUnlessTaken(const char* from, const char* to);
+[[nodiscard]] int RenameUnlessTaken(const char* from, const char* to);
 
 #endif  // MARKCONV_PLATFORM_POSIX_RENAME_FALLBACKS_H_

@@ -69,9 +69,9 @@ int Win32FileSystem::CreateNew(const PathName& name, FileHandle* file) {
   // The file is never there without being known for removal on an interrupt,
   // whose handler deletes it while it is open: hence FILE_SHARE_DELETE.
   InterruptsHeld held;
-  HANDLE handle = CreateFileA(
-      CName(name).get(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(CName(name).get(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return CreateError();
   RemoveOnInterrupt(name);
   *file = ToFileHandle(handle);
@@ -128,8 +128,7 @@ int Win32FileSystem::Rename(const PathName& from, const PathName& to) {
   return LastError();
 }
 
-int Win32FileSystem::RenameReplacing(const PathName& from,
-                                     const PathName& to) {
+int Win32FileSystem::RenameReplacing(const PathName& from, const PathName& to) {
   // Within one drive a move is a rename, which replaces the name in one step
   // and does not follow a symbolic link there.
   InterruptsHeld held;

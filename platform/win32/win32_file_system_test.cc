@@ -96,10 +96,8 @@ TEST(Win32FileSystemTest, CopyPermissionsRefusesWhatIsNoWritableDiskFile) {
   } cases[] = {
       // Refused also where Windows would let the program replace it, as
       // Wine does for root.
-      {dir / "RO.LIS", kAccessDenied},
-      {dir / "D.LIS", kAccessDenied},
-      {dir / "OLD.LIS", kSuccess},
-      {dir / "MISSING.LIS", kSuccess},
+      {dir / "RO.LIS", kAccessDenied},       {dir / "D.LIS", kAccessDenied},
+      {dir / "OLD.LIS", kSuccess},           {dir / "MISSING.LIS", kSuccess},
       {dir / "NODIR\\X.LIS", kPathNotFound},
   };
   for (const Case& c : cases) {
@@ -115,8 +113,8 @@ TEST(Win32FileSystemTest, RenameReplacingReplacesAFileNotADirectory) {
   ScratchDirectory dir;
   dir.Write("NEW", "new");
   dir.Write("OUT.LIS", "old");
-  ASSERT_TRUE(CreateHardLinkA((dir / "KEPT").c_str(),
-                              (dir / "OUT.LIS").c_str(), nullptr));
+  ASSERT_TRUE(CreateHardLinkA((dir / "KEPT").c_str(), (dir / "OUT.LIS").c_str(),
+                              nullptr));
   ASSERT_TRUE(CreateDirectoryA((dir / "D.LIS").c_str(), nullptr));
   Win32FileSystem file_system;
   EXPECT_EQ(
@@ -126,13 +124,12 @@ TEST(Win32FileSystemTest, RenameReplacingReplacesAFileNotADirectory) {
   EXPECT_EQ(dir.Read("OUT.LIS"), "new");
   EXPECT_EQ(dir.Read("KEPT"), "old") << "another name of the old file";
   dir.Write("NEW", "new");
-  EXPECT_EQ(
-      file_system.RenameReplacing(Name(dir / "NEW"), Name(dir / "D.LIS")),
-      kAccessDenied);
+  EXPECT_EQ(file_system.RenameReplacing(Name(dir / "NEW"), Name(dir / "D.LIS")),
+            kAccessDenied);
   EXPECT_EQ(dir.Read("NEW"), "new");
-  EXPECT_EQ(file_system.RenameReplacing(Name(dir / "MISSING"),
-                                        Name(dir / "OUT.LIS")),
-            kFileNotFound);
+  EXPECT_EQ(
+      file_system.RenameReplacing(Name(dir / "MISSING"), Name(dir / "OUT.LIS")),
+      kFileNotFound);
 }
 
 TEST(Win32FileSystemTest, RemoveRemovesAFile) {

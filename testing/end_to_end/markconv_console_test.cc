@@ -143,8 +143,8 @@ TEST(MarkconvConsoleTest, ANonBlockingPipeThatFillsDropsNoLine) {
     dir.Write(names.back(), "@UN@\r\n");
     expected += "File " + names.back() + " Converted.\r\n";
   }
-  MarkconvProcess process(
-      dir.path(), names, {.pipe_size = 4096, .nonblocking_output = true});
+  MarkconvProcess process(dir.path(), names,
+                          {.pipe_size = 4096, .nonblocking_output = true});
   std::string output;
   char buffer[256];
   ssize_t n;

@@ -53,8 +53,9 @@ TEST(MarkconvFaultsTest, AFullDiskAtManyPointsLosesNothing) {
             RunResult result = MarkconvProcess(disk, {"IN.TXT"}).Finish();
             std::string kept = dir.Read("disk/IN.401");
             std::string output = dir.Read("disk/IN.LIS");
-            std::string at = " at " + size +
-                             (with_earlier ? " with an earlier output; " : "; ");
+            std::string at =
+                " at " + size +
+                (with_earlier ? " with an earlier output; " : "; ");
             if (kept != text) problems += "backup changed" + at;
             bool whole = output == complete;
             if (!whole) ++full;
@@ -68,7 +69,8 @@ TEST(MarkconvFaultsTest, AFullDiskAtManyPointsLosesNothing) {
               problems += "console shows '" + result.output + "'" + at;
             }
             if (result.exit_code != 0) problems += "exit code" + at;
-            if (dir.Exists("disk/IN.$$$")) problems += "the new file stays" + at;
+            if (dir.Exists("disk/IN.$$$"))
+              problems += "the new file stays" + at;
             umount(disk.c_str());
           }
         }

@@ -63,10 +63,10 @@ std::string Path(const std::string& directory, const std::string& name) {
 // Runs scenario on a disk of the kind, mounted in a mount namespace of its
 // own; skips the test where the machine cannot, and expects the scenario to
 // report nothing.
-void OnDisk(ScenarioDisk::Kind kind,
-            const std::function<std::string(const std::string& disk,
-                                            const ScratchDirectory& dir)>&
-                scenario) {
+void OnDisk(
+    ScenarioDisk::Kind kind,
+    const std::function<std::string(const std::string& disk,
+                                    const ScratchDirectory& dir)>& scenario) {
   ScratchDirectory dir;
   bool skipped = false;
   std::string report = InPrivateMountNamespace(
@@ -97,8 +97,9 @@ std::string CheckExfat(const std::string& disk) {
   if (!Exists(disk + "/PREMISE")) missing += "it does not fold case; ";
   unlink(a.c_str());
   unlink(b.c_str());
-  return missing.empty() ? ""
-                         : kSkip + ("exfat-fuse is not as expected: " + missing);
+  return missing.empty()
+             ? ""
+             : kSkip + ("exfat-fuse is not as expected: " + missing);
 }
 
 struct Case {
@@ -209,8 +210,8 @@ TEST(MarkconvFileSystemsTest, OnExfatLinksToSpellingsOfOneFileLoseNothing) {
              problems += "console shows '" + result.output + "'; ";
            }
            if (Read(Path(disk, "data.txt")) != kText) {
-             problems += "data.txt holds '" + Read(Path(disk, "data.txt")) +
-                         "'; ";
+             problems +=
+                 "data.txt holds '" + Read(Path(disk, "data.txt")) + "'; ";
            }
            if (Read(Path(links, "X.401")) != kText) {
              problems += "X.401 does not lead to data.txt; ";
@@ -226,43 +227,38 @@ TEST(MarkconvFileSystemsTest, OnExfatLinksToSpellingsOfOneFileLoseNothing) {
 TEST(MarkconvFileSystemsTest, OnExfatAHundredRunsInPairsLoseNothing) {
   // markconv X.TXT & markconv X.DOC & wait: both want the backup name X.401,
   // which only one can get; the other converts its file in place.
-  OnDisk(ScenarioDisk::Kind::kExfatThroughFuse,
-         [](const std::string& disk, const ScratchDirectory&) {
-           std::string problems = CheckExfat(disk);
-           for (int pair = 0; pair < 100 && problems.empty(); ++pair) {
-             const std::string place = Path(disk, std::to_string(pair));
-             mkdir(place.c_str(), 0755);
-             Write(Path(place, "X.TXT"), "text @UN@\r\n");
-             Write(Path(place, "X.DOC"), "doc @UF@\r\n");
-             MarkconvProcess first(place, {"X.TXT"}), second(place, {"X.DOC"});
-             RunResult one = first.Finish(), two = second.Finish();
-             std::string backup = Read(Path(place, "X.401"));
-             bool txt = Read(Path(place, "X.TXT")) == "text @UN@\r\n";
-             bool doc = Read(Path(place, "X.DOC")) == "doc @UF@\r\n";
-             // One original became the backup; the other stayed.
-             bool whole =
-                 (backup == "text @UN@\r\n" && !Exists(Path(place, "X.TXT")) &&
-                  doc) ||
-                 (backup == "doc @UF@\r\n" && !Exists(Path(place, "X.DOC")) &&
-                  txt);
-             if (!whole) {
-               problems += "pair " + std::to_string(pair) +
-                           " lost an original (X.401 holds '" + backup +
-                           "'); ";
-             }
-             if (one.output != "File X.TXT Converted.\r\n" ||
-                 two.output != "File X.DOC Converted.\r\n") {
-               problems += "pair " + std::to_string(pair) + " shows '" +
-                           one.output + "' and '" + two.output + "'; ";
-             }
-             if (Exists(Path(place, "X.$$$")) ||
-                 Exists(Path(place, "X.$01"))) {
-               problems += "pair " + std::to_string(pair) +
-                           " left a new file; ";
-             }
-           }
-           return problems;
-         });
+  OnDisk(ScenarioDisk::Kind::kExfatThroughFuse, [](const std::string& disk,
+                                                   const ScratchDirectory&) {
+    std::string problems = CheckExfat(disk);
+    for (int pair = 0; pair < 100 && problems.empty(); ++pair) {
+      const std::string place = Path(disk, std::to_string(pair));
+      mkdir(place.c_str(), 0755);
+      Write(Path(place, "X.TXT"), "text @UN@\r\n");
+      Write(Path(place, "X.DOC"), "doc @UF@\r\n");
+      MarkconvProcess first(place, {"X.TXT"}), second(place, {"X.DOC"});
+      RunResult one = first.Finish(), two = second.Finish();
+      std::string backup = Read(Path(place, "X.401"));
+      bool txt = Read(Path(place, "X.TXT")) == "text @UN@\r\n";
+      bool doc = Read(Path(place, "X.DOC")) == "doc @UF@\r\n";
+      // One original became the backup; the other stayed.
+      bool whole =
+          (backup == "text @UN@\r\n" && !Exists(Path(place, "X.TXT")) && doc) ||
+          (backup == "doc @UF@\r\n" && !Exists(Path(place, "X.DOC")) && txt);
+      if (!whole) {
+        problems += "pair " + std::to_string(pair) +
+                    " lost an original (X.401 holds '" + backup + "'); ";
+      }
+      if (one.output != "File X.TXT Converted.\r\n" ||
+          two.output != "File X.DOC Converted.\r\n") {
+        problems += "pair " + std::to_string(pair) + " shows '" + one.output +
+                    "' and '" + two.output + "'; ";
+      }
+      if (Exists(Path(place, "X.$$$")) || Exists(Path(place, "X.$01"))) {
+        problems += "pair " + std::to_string(pair) + " left a new file; ";
+      }
+    }
+    return problems;
+  });
 }
 
 // "" where sshfs numbers each name on its own, or why not.
@@ -283,54 +279,52 @@ std::string CheckSshfs(const std::string& disk) {
 }
 
 TEST(MarkconvFileSystemsTest, OnSshfsAnOutputThatIsAHardLinkIsReplaced) {
-  OnDisk(ScenarioDisk::Kind::kSshfs,
-         [](const std::string& disk, const ScratchDirectory&) {
-           std::string problems = CheckSshfs(disk);
-           for (int run = 0; run < 5 && problems.empty(); ++run) {
-             // X.LIS is X.TXT: the original goes to X.401 whole.
-             const std::string x = Path(disk, "x" + std::to_string(run));
-             mkdir(x.c_str(), 0755);
-             Write(Path(x, "X.TXT"), kText);
-             if (link(Path(x, "X.TXT").c_str(), Path(x, "X.LIS").c_str()) !=
-                 0) {
-               return std::string("cannot link X.LIS");
-             }
-             RunResult result = MarkconvProcess(x, {"X.TXT"}).Finish();
-             std::string at = " (run " + std::to_string(run) + "); ";
-             if (result.output != "File X.TXT Converted.\r\n") {
-               problems += "X: console shows '" + result.output + "'" + at;
-             }
-             if (Read(Path(x, "X.401")) != kText) {
-               problems += "X.401 holds '" + Read(Path(x, "X.401")) + "'" + at;
-             }
-             if (Read(Path(x, "X.LIS")) != kConverted) {
-               problems += "X.LIS holds '" + Read(Path(x, "X.LIS")) + "'" + at;
-             }
-             // Y.LIS is an older Y.401: converted in place, Y.401 stays.
-             const std::string y = Path(disk, "y" + std::to_string(run));
-             mkdir(y.c_str(), 0755);
-             Write(Path(y, "Y.TXT"), kText);
-             Write(Path(y, "Y.401"), kOldBackup);
-             if (link(Path(y, "Y.401").c_str(), Path(y, "Y.LIS").c_str()) !=
-                 0) {
-               return std::string("cannot link Y.LIS");
-             }
-             result = MarkconvProcess(y, {"Y.TXT"}).Finish();
-             if (result.output != "File Y.TXT Converted.\r\n") {
-               problems += "Y: console shows '" + result.output + "'" + at;
-             }
-             if (Read(Path(y, "Y.401")) != kOldBackup) {
-               problems += "Y.401 holds '" + Read(Path(y, "Y.401")) + "'" + at;
-             }
-             if (Read(Path(y, "Y.TXT")) != kText) {
-               problems += "Y.TXT changed" + at;
-             }
-             if (Read(Path(y, "Y.LIS")) != kConverted) {
-               problems += "Y.LIS holds '" + Read(Path(y, "Y.LIS")) + "'" + at;
-             }
-           }
-           return problems;
-         });
+  OnDisk(ScenarioDisk::Kind::kSshfs, [](const std::string& disk,
+                                        const ScratchDirectory&) {
+    std::string problems = CheckSshfs(disk);
+    for (int run = 0; run < 5 && problems.empty(); ++run) {
+      // X.LIS is X.TXT: the original goes to X.401 whole.
+      const std::string x = Path(disk, "x" + std::to_string(run));
+      mkdir(x.c_str(), 0755);
+      Write(Path(x, "X.TXT"), kText);
+      if (link(Path(x, "X.TXT").c_str(), Path(x, "X.LIS").c_str()) != 0) {
+        return std::string("cannot link X.LIS");
+      }
+      RunResult result = MarkconvProcess(x, {"X.TXT"}).Finish();
+      std::string at = " (run " + std::to_string(run) + "); ";
+      if (result.output != "File X.TXT Converted.\r\n") {
+        problems += "X: console shows '" + result.output + "'" + at;
+      }
+      if (Read(Path(x, "X.401")) != kText) {
+        problems += "X.401 holds '" + Read(Path(x, "X.401")) + "'" + at;
+      }
+      if (Read(Path(x, "X.LIS")) != kConverted) {
+        problems += "X.LIS holds '" + Read(Path(x, "X.LIS")) + "'" + at;
+      }
+      // Y.LIS is an older Y.401: converted in place, Y.401 stays.
+      const std::string y = Path(disk, "y" + std::to_string(run));
+      mkdir(y.c_str(), 0755);
+      Write(Path(y, "Y.TXT"), kText);
+      Write(Path(y, "Y.401"), kOldBackup);
+      if (link(Path(y, "Y.401").c_str(), Path(y, "Y.LIS").c_str()) != 0) {
+        return std::string("cannot link Y.LIS");
+      }
+      result = MarkconvProcess(y, {"Y.TXT"}).Finish();
+      if (result.output != "File Y.TXT Converted.\r\n") {
+        problems += "Y: console shows '" + result.output + "'" + at;
+      }
+      if (Read(Path(y, "Y.401")) != kOldBackup) {
+        problems += "Y.401 holds '" + Read(Path(y, "Y.401")) + "'" + at;
+      }
+      if (Read(Path(y, "Y.TXT")) != kText) {
+        problems += "Y.TXT changed" + at;
+      }
+      if (Read(Path(y, "Y.LIS")) != kConverted) {
+        problems += "Y.LIS holds '" + Read(Path(y, "Y.LIS")) + "'" + at;
+      }
+    }
+    return problems;
+  });
 }
 
 }  // namespace

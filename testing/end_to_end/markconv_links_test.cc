@@ -151,14 +151,12 @@ std::string RunOutputOfOneIsTheNext(const std::string& parent) {
     }
     RunResult result = RunMarkconv(dir, {"A.TXT", "B.TXT"});
     std::string at = symbolic ? " (ln -s); " : " (ln); ";
-    if (result.output !=
-        "File A.TXT Converted.\r\nFile B.TXT Converted.\r\n") {
+    if (result.output != "File A.TXT Converted.\r\nFile B.TXT Converted.\r\n") {
       problems += "console shows '" + result.output + "'" + at;
     }
     if (dir.Read("A.401") != "first @UN@\r\n") problems += "A.401" + at;
     if (dir.Read("B.401") != "second @UF@\r\n") problems += "B.401" + at;
-    if (!IsRegularFile(dir, "A.LIS") ||
-        dir.Read("A.LIS") != "first #UN#\r\n") {
+    if (!IsRegularFile(dir, "A.LIS") || dir.Read("A.LIS") != "first #UN#\r\n") {
       problems += "A.LIS holds '" + dir.Read("A.LIS") + "'" + at;
     }
     if (dir.Read("B.LIS") != "second #UF#\r\n") {

@@ -86,8 +86,7 @@ class ScenarioDisk {
  public:
   enum class Kind { kExt4, kExfatThroughFuse, kSshfs };
 
-  ScenarioDisk(const ScratchDirectory& dir, Kind kind)
-      : disk_(dir / "disk") {
+  ScenarioDisk(const ScratchDirectory& dir, Kind kind) : disk_(dir / "disk") {
     mkdir(disk_.c_str(), 0755);
     why_not_ = kind == Kind::kSshfs ? MountSshfs(dir) : MountImage(dir, kind);
   }

@@ -62,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Setup setup(data, size);
   uint8_t flags = setup.Byte();
   const Operation operations[] = {
-      Operation::kOpenForReading, Operation::kCreateNew,
+      Operation::kOpenForReading,  Operation::kCreateNew,
       Operation::kCopyPermissions, Operation::kRead,
-      Operation::kWrite,          Operation::kClose,
-      Operation::kRename,         Operation::kRenameReplacing,
-      Operation::kRemove,         Operation::kIdentify,
+      Operation::kWrite,           Operation::kClose,
+      Operation::kRename,          Operation::kRenameReplacing,
+      Operation::kRemove,          Operation::kIdentify,
       Operation::kIdentifyName};
   const char* const names[] = {"R.TXT", "R.401", "R.LIS", "R.$$$"};
   const int codes[] = {2, 3, 5, 17, 101, 150, 152, 162};
@@ -143,18 +143,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto struck_at = [&](Operation operation, const char* name) {
     return struck && fault.operation == operation && fault.name == name;
   };
-  bool first_look = struck_at(Operation::kIdentify, "R.TXT") ||
-                    (struck_at(Operation::kOpenForReading, "R.TXT") &&
-                     fault.skip == 0);
-  bool first_close =
-      struck_at(Operation::kClose, "R.TXT") && fault.skip == 0;
+  bool first_look =
+      struck_at(Operation::kIdentify, "R.TXT") ||
+      (struck_at(Operation::kOpenForReading, "R.TXT") && fault.skip == 0);
+  bool first_close = struck_at(Operation::kClose, "R.TXT") && fault.skip == 0;
   bool output_look = struck && fault.operation == Operation::kIdentifyName;
   bool renaming = struck && fault.operation == Operation::kRename;
   bool removing = struck && fault.operation == Operation::kRemove;
-  bool refused = !output_look && (link == OutputLink::kHardToNamed ||
-                                  link == OutputLink::kFifo ||
-                                  (link == OutputLink::kHardToBackup &&
-                                   !old_backup));
+  bool refused =
+      !output_look &&
+      (link == OutputLink::kHardToNamed || link == OutputLink::kFifo ||
+       (link == OutputLink::kHardToBackup && !old_backup));
   bool failed = struck && !(renaming && fault.code == 5) && !first_close &&
                 !output_look && !removing;
   std::vector<std::string> expected;

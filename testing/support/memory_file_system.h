@@ -36,8 +36,9 @@ class MemoryFileSystem : public FileSystem {
 
   // A fault strikes an operation of its kind on the file of its name: for a
   // rename, the old name; for copying permissions, the name they are copied
-  // from; for an operation on an open file, the name it was opened by. It strikes the operation that follows the first `skip` of
-  // them, once; reads and writes at a byte.
+  // from; for an operation on an open file, the name it was opened by. It
+  // strikes the operation that follows the first `skip` of them, once; reads
+  // and writes at a byte.
   struct Fault {
     Operation operation;
     std::string name;
