@@ -4,8 +4,7 @@
 
 install(TARGETS markconv RUNTIME DESTINATION .)
 
-configure_file(${PROJECT_SOURCE_DIR}/doc/markconv.1.in
-               ${CMAKE_CURRENT_BINARY_DIR}/markconv.1 @ONLY)
+markconv_manual_page(${CMAKE_CURRENT_BINARY_DIR}/markconv.1)
 find_program(MARKCONV_GROFF groff REQUIRED)
 set(texts README.txt markconv.txt COPYRIGHT.txt)
 set(sources ${CMAKE_CURRENT_SOURCE_DIR}/windows/README.txt

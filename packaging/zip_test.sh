@@ -40,6 +40,13 @@ if grep -q 'cmake' README.txt; then
   exit 1
 fi
 grep -q 'MARKCONV(1)' markconv.txt
+# The markers in the text and in the example, as written.
+for marker in '@UN@UN@ becomes #UN#UN@' '@DD@\.@DM@\.@DY@' '24  DD  @DD@  #DD#'; do
+  if ! grep -q "$marker" markconv.txt; then
+    echo "markconv.txt lacks '$marker'" >&2
+    exit 1
+  fi
+done
 if grep -q $'\b' markconv.txt; then
   echo "markconv.txt has overstruck characters" >&2
   exit 1

@@ -12,8 +12,9 @@
 inline constexpr int kInterruptExitCode = 255;
 
 // Makes the process ready to convert: a keyboard interrupt ends it at once
-// with exit code 255 (kInterruptExitCode), and nothing else stops it in the
-// middle of a file.
+// with exit code 255 (kInterruptExitCode), removing first the file that
+// SystemFileSystem() made with CreateNew and has not yet renamed or removed,
+// and nothing else stops it in the middle of a file.
 void SetUpProcess();
 
 // A character of the arguments the program's entry point receives: a byte,

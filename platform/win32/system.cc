@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/interrupt.h"
 #include "platform/win32/wide_command_line.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_file_system.h"
@@ -15,21 +16,11 @@
 extern "C" int _dowildcard;
 int _dowildcard = -1;
 
-namespace {
-
-// Ctrl-C and Ctrl-Break end the program at once: nothing is printed,
-// flushed or closed. Other events (the console closing, logoff, shutdown)
-// keep their usual handling.
-BOOL WINAPI EndOnInterrupt(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  TerminateProcess(GetCurrentProcess(), kInterruptExitCode);
-  return TRUE;
-}
-
-}  // namespace
-
 void SetUpProcess() {
-  SetConsoleCtrlHandler(EndOnInterrupt, TRUE);
+  // Ctrl-C and Ctrl-Break end the program at once: nothing is printed,
+  // flushed or closed, and only the new file of the conversion under way is
+  // removed.
+  EndOnInterrupt();
   // A drive that is not ready or a missing disk fails the call with its code
   // instead of stopping the program at a dialog box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

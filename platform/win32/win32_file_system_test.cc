@@ -40,8 +40,9 @@ bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Opens, reads, identifies, renames and writes the file of the wide name
-// stem + extension, through the names the program holds.
+// Opens, reads, identifies and renames the file of the wide name stem +
+// extension, and makes, puts in place and removes new files beside it, as a
+// conversion does, through the names the program holds.
 void UseFile(const std::wstring& stem, const std::wstring& extension) {
   Win32FileSystem file_system;
   const PathName name = Name(stem + extension);
@@ -60,9 +61,21 @@ void UseFile(const std::wstring& stem, const std::wstring& extension) {
   EXPECT_EQ(file_system.Rename(name, Name(stem + L".401")), kSuccess);
   EXPECT_FALSE(Exists(stem + extension));
   EXPECT_TRUE(Exists(stem + L".401"));
-  ASSERT_EQ(file_system.OpenForWriting(Name(stem + L".LIS"), &file), kSuccess);
+  const std::wstring output = stem + L".LIS", made = stem + L".$$$";
+  ASSERT_EQ(file_system.CreateNew(Name(made), &file), kSuccess);
+  EXPECT_EQ(file_system.CopyPermissions(Name(output), file), kSuccess);
   EXPECT_EQ(file_system.Close(file), kSuccess);
-  EXPECT_TRUE(Exists(stem + L".LIS"));
+  EXPECT_EQ(file_system.RenameReplacing(Name(made), Name(output)), kSuccess);
+  EXPECT_FALSE(Exists(made));
+  EXPECT_TRUE(Exists(output));
+  // The attribute of the output now there is seen under its name.
+  ASSERT_TRUE(SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_EQ(file_system.CreateNew(Name(made), &file), kSuccess);
+  EXPECT_EQ(file_system.CopyPermissions(Name(output), file), kAccessDenied);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_EQ(file_system.Remove(Name(made)), kSuccess);
+  EXPECT_FALSE(Exists(made));
+  SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(Win32FileSystemTest, OpensOnlyDiskFilesForReading) {
@@ -92,8 +105,10 @@ TEST(Win32FileSystemTest, OpensOnlyDiskFilesForReading) {
 
   ASSERT_EQ(file_system.OpenForReading(Name(dir / "A.TXT"), &file), kSuccess);
   // Shared for reading only: nobody writes the file while it is read.
-  FileHandle writer = kNoFile;
-  EXPECT_NE(file_system.OpenForWriting(Name(dir / "A.TXT"), &writer), kSuccess);
+  EXPECT_EQ(CreateFileA((dir / "A.TXT").c_str(), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+            INVALID_HANDLE_VALUE);
   char buffer[8];
   size_t got = 0;
   EXPECT_EQ(file_system.Read(file, buffer, sizeof buffer, &got), kSuccess);
@@ -107,54 +122,89 @@ TEST(Win32FileSystemTest, OpensOnlyDiskFilesForReading) {
   EXPECT_EQ(dir.Read("A.TXT"), "abc");
 }
 
-TEST(Win32FileSystemTest, OpenForWritingKeepsTheBytesUntilEmptied) {
+TEST(Win32FileSystemTest, CreateNewNeverOpensWhatIsThere) {
   ScratchDirectory dir;
   dir.Write("OLD.LIS", "old contents");
+  ASSERT_TRUE(CreateDirectoryA((dir / "D.LIS").c_str(), nullptr));
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  size_t written = 0;
-
-  ASSERT_EQ(file_system.OpenForWriting(Name(dir / "OLD.LIS"), &file), kSuccess);
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "OLD.LIS"), &file), kFileExists);
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "old.lis"), &file), kFileExists)
+      << "names fold case";
+  EXPECT_NE(file_system.CreateNew(Name(dir / "D.LIS"), &file), kSuccess);
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "NODIR\\X.LIS"), &file),
+            kPathNotFound);
   EXPECT_EQ(dir.Read("OLD.LIS"), "old contents");
-  EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
-  EXPECT_EQ(dir.Read("OLD.LIS"), "new contents");
-  EXPECT_EQ(file_system.Empty(file), kSuccess);
-  EXPECT_EQ(dir.Read("OLD.LIS"), "");
-  EXPECT_EQ(file_system.Write(file, "xy", 2, &written), kSuccess);
-  EXPECT_EQ(written, 2u);
-  EXPECT_EQ(file_system.Close(file), kSuccess);
-  EXPECT_EQ(dir.Read("OLD.LIS"), "xy") << "written from the start once empty";
 
-  ASSERT_EQ(file_system.OpenForWriting(Name(dir / "NEW.LIS"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW.LIS"), &file), kSuccess);
+  size_t written = 0;
+  EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
+  EXPECT_EQ(written, 3u);
+  // Shared for deleting: the interrupt handler removes it while it is open.
+  EXPECT_TRUE(DeleteFileA((dir / "NEW.LIS").c_str()));
   EXPECT_EQ(file_system.Close(file), kSuccess);
-  EXPECT_TRUE(dir.Exists("NEW.LIS"));
+  EXPECT_FALSE(dir.Exists("NEW.LIS"));
 }
 
-TEST(Win32FileSystemTest, OpenForWritingRefusesWhatIsNoWritableDiskFile) {
+TEST(Win32FileSystemTest, CopyPermissionsRefusesWhatIsNoWritableDiskFile) {
   ScratchDirectory dir;
   dir.Write("RO.LIS", "read-only");
   ASSERT_TRUE(
       SetFileAttributesA((dir / "RO.LIS").c_str(), FILE_ATTRIBUTE_READONLY));
+  dir.Write("OLD.LIS", "old");
   ASSERT_TRUE(CreateDirectoryA((dir / "D.LIS").c_str(), nullptr));
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
   struct Case {
     std::string name;
     int code;
-  } refused[] = {
-      // Refused also where Windows would let the program write to it, as
+  } cases[] = {
+      // Refused also where Windows would let the program replace it, as
       // Wine does for root.
-      {dir / "RO.LIS", kAccessDenied},
-      {dir / "D.LIS", kAccessDenied},
-      {"NUL", kAccessDenied},
+      {dir / "RO.LIS", kAccessDenied},       {dir / "D.LIS", kAccessDenied},
+      {dir / "OLD.LIS", kSuccess},           {dir / "MISSING.LIS", kSuccess},
       {dir / "NODIR\\X.LIS", kPathNotFound},
   };
-  for (const Case& c : refused) {
-    EXPECT_EQ(file_system.OpenForWriting(Name(c.name), &file), c.code)
+  for (const Case& c : cases) {
+    EXPECT_EQ(file_system.CopyPermissions(Name(c.name), file), c.code)
         << c.name;
   }
+  EXPECT_EQ(file_system.Close(file), kSuccess);
   SetFileAttributesA((dir / "RO.LIS").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(dir.Read("RO.LIS"), "read-only");
+}
+
+TEST(Win32FileSystemTest, RenameReplacingReplacesAFileNotADirectory) {
+  ScratchDirectory dir;
+  dir.Write("NEW", "new");
+  dir.Write("OUT.LIS", "old");
+  ASSERT_TRUE(CreateHardLinkA((dir / "KEPT").c_str(), (dir / "OUT.LIS").c_str(),
+                              nullptr));
+  ASSERT_TRUE(CreateDirectoryA((dir / "D.LIS").c_str(), nullptr));
+  Win32FileSystem file_system;
+  EXPECT_EQ(
+      file_system.RenameReplacing(Name(dir / "NEW"), Name(dir / "OUT.LIS")),
+      kSuccess);
+  EXPECT_FALSE(dir.Exists("NEW"));
+  EXPECT_EQ(dir.Read("OUT.LIS"), "new");
+  EXPECT_EQ(dir.Read("KEPT"), "old") << "another name of the old file";
+  dir.Write("NEW", "new");
+  EXPECT_EQ(file_system.RenameReplacing(Name(dir / "NEW"), Name(dir / "D.LIS")),
+            kAccessDenied);
+  EXPECT_EQ(dir.Read("NEW"), "new");
+  EXPECT_EQ(
+      file_system.RenameReplacing(Name(dir / "MISSING"), Name(dir / "OUT.LIS")),
+      kFileNotFound);
+}
+
+TEST(Win32FileSystemTest, RemoveRemovesAFile) {
+  ScratchDirectory dir;
+  dir.Write("A", "a");
+  Win32FileSystem file_system;
+  EXPECT_EQ(file_system.Remove(Name(dir / "A")), kSuccess);
+  EXPECT_FALSE(dir.Exists("A"));
+  EXPECT_EQ(file_system.Remove(Name(dir / "A")), kFileNotFound);
 }
 
 TEST(Win32FileSystemTest, RenameNeverReplaces) {
@@ -312,10 +362,16 @@ TEST(Win32FileSystemTest, RefusesANameThatIsNotWtf8With3) {
   FileHandle file = kNoFile;
   FileIdentity identity;
   EXPECT_EQ(file_system.OpenForReading(bad, &file), kPathNotFound);
-  EXPECT_EQ(file_system.OpenForWriting(bad, &file), kPathNotFound);
+  EXPECT_EQ(file_system.CreateNew(bad, &file), kPathNotFound);
+  EXPECT_EQ(file_system.CopyPermissions(bad, kNoFile), kPathNotFound);
   EXPECT_EQ(file_system.IdentifyName(bad, &identity), kPathNotFound);
   EXPECT_EQ(file_system.Rename(Name(dir / "A.TXT"), bad), kPathNotFound);
   EXPECT_EQ(file_system.Rename(bad, Name(dir / "B.TXT")), kPathNotFound);
+  EXPECT_EQ(file_system.RenameReplacing(Name(dir / "A.TXT"), bad),
+            kPathNotFound);
+  EXPECT_EQ(file_system.RenameReplacing(bad, Name(dir / "B.TXT")),
+            kPathNotFound);
+  EXPECT_EQ(file_system.Remove(bad), kPathNotFound);
   EXPECT_EQ(dir.Read("A.TXT"), "a");
 }
 
@@ -325,7 +381,7 @@ TEST(Win32FileSystemTest, ReadsAndWritesLargeBlocksWhole) {
   for (size_t i = 0; i < data.size(); i += 4093) data[i] = '\n';
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.OpenForWriting(Name(dir / "BIG"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "BIG"), &file), kSuccess);
   size_t written = 0;
   EXPECT_EQ(file_system.Write(file, data.data(), data.size(), &written),
             kSuccess);

@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/dos_codes.h"
 #include "platform/system.h"
 #include "platform/win32/win32_console.h"
+#include "platform/win32/win32_file_system.h"
+#include "platform/wtf8/wtf8.h"
 
 namespace {
 
@@ -193,6 +197,13 @@ TEST(Win32ConsoleTest, AConsoleShowsTheNamesAsTyped) {
   CloseHandle(screen);
 }
 
+// The name as the program holds it: the WTF-8 of the wide name.
+PathName Wtf8Name(const std::wstring& wide) {
+  char text[PathName::kMax];
+  size_t length = Wtf8FromWide(wide.data(), wide.size(), text, sizeof text);
+  return PathName(std::string_view(text, length == kNotConverted ? 0 : length));
+}
+
 // Runs the console control handlers for event, as Windows does on Ctrl-C or
 // Ctrl-Break in the console; kernelbase.dll's CtrlRoutine is that routine.
 void RaiseConsoleEvent(DWORD event) {
@@ -219,6 +230,39 @@ TEST(SetUpProcessDeathTest, CtrlCAndCtrlBreakEndTheProgramWith255) {
         },
         testing::ExitedWithCode(kInterruptExitCode), "^$")
         << "event " << event;
+  }
+}
+
+TEST(SetUpProcessDeathTest, CtrlCRemovesTheNewFileNotYetPutInPlace) {
+  if (GetProcAddress(GetModuleHandleA("kernelbase.dll"), "CtrlRoutine") ==
+      nullptr) {
+    GTEST_SKIP() << "kernelbase.dll has no CtrlRoutine here";
+  }
+  // The death test runs in a process of its own, started afresh: the names
+  // are fixed so that both processes know them. One is beyond the code
+  // page: the handler deletes it through the wide calls too.
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  for (const std::filesystem::path& made :
+       {folder / "markconv-interrupted.$$$",
+        folder / L"markconv-\u0395\u03BB\u03BB\u03AC\u03B4\u03B1.$$$"}) {
+    DeleteFileW(made.c_str());
+    EXPECT_EXIT(
+        {
+          SetUpProcess();
+          Win32FileSystem file_system;
+          FileHandle file = kNoFile;
+          size_t written = 0;
+          if (file_system.CreateNew(Wtf8Name(made.wstring()), &file) !=
+                  kSuccess ||
+              file_system.Write(file, "x", 1, &written) != kSuccess) {
+            ExitProcess(202);
+          }
+          RaiseConsoleEvent(CTRL_C_EVENT);
+        },
+        testing::ExitedWithCode(kInterruptExitCode), "^$");
+    EXPECT_EQ(GetFileAttributesW(made.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the new file stays";
+    DeleteFileW(made.c_str());
   }
 }
 

@@ -121,6 +121,33 @@ case "$case_name" in
     expect_file REPORT.401 "$report"
     expect_file REPORT.LIS 'old output'
     expect_file NEXT.LIS '#T#\r\n'
+    expect_missing 'REPORT.$$$'
+    ;;
+
+  output_links)
+    # The output name is replaced, never followed: a link that leads nowhere,
+    # to a file in another folder, is not made to lead to a new file there; a
+    # link to a file there, and another name of an earlier output, keep what
+    # they had.
+    mkdir elsewhere
+    printf "$report" >X.TXT
+    ln -s "$work/elsewhere/OUT.LIS" X.LIS
+    printf "$report" >Y.TXT
+    printf 'kept' >elsewhere/KEPT.LIS
+    ln -s "$work/elsewhere/KEPT.LIS" Y.LIS
+    printf "$report" >Z.TXT
+    printf 'earlier' >Z.LIS
+    ln Z.LIS Z.OLD
+    run X.TXT Y.TXT Z.TXT
+    expect_output 'File X.TXT Converted.\r\nFile Y.TXT Converted.\r\nFile Z.TXT Converted.\r\n'
+    expect_missing elsewhere/OUT.LIS X.\$\$\$ Y.\$\$\$ Z.\$\$\$
+    for name in X Y Z; do
+      [[ -f $name.LIS && ! -L $name.LIS ]] || fail "$name.LIS is no file of its own"
+      expect_file $name.LIS "$report_converted"
+      expect_file $name.401 "$report"
+    done
+    expect_file elsewhere/KEPT.LIS 'kept'
+    expect_file Z.OLD 'earlier'
     ;;
 
   passed_over)
@@ -324,24 +351,32 @@ case "$case_name" in
       wineserver -p </dev/null >/dev/null 2>&1
       problems=""
       for ((kib = 44; kib <= 100; kib += 4)); do
-        mount -t tmpfs -o size=${kib}k tmpfs disk || exit 1
-        cp text disk/IN.TXT
-        "$@" "E:\\IN.TXT" >out 2>/dev/null </dev/null
-        status=$?
-        at=" at ${kib}k;"
-        cmp -s text disk/IN.401 || problems+=" backup changed$at"
-        size=$(stat -c %s disk/IN.LIS 2>/dev/null || echo 0)
-        cmp -s -n "$size" converted disk/IN.LIS ||
-            problems+=" output is no prefix$at"
-        if cmp -s converted disk/IN.LIS; then
-          printf "File E:\\\\IN.TXT Converted.\r\n" >expected
-        else
-          : >expected
-        fi
-        cmp -s expected out || problems+=" console shows $(cat -v out)$at"
-        [[ $status -eq 0 ]] || problems+=" exit code $status$at"
-        [[ $size -lt $(stat -c %s converted) ]] && full=yes
-        umount disk
+        # Every other size with an earlier output, which stays whole.
+        for earlier in no yes; do
+          mount -t tmpfs -o size=${kib}k tmpfs disk || exit 1
+          cp text disk/IN.TXT
+          [[ $earlier == yes ]] && printf "earlier" >disk/IN.LIS
+          "$@" "E:\\IN.TXT" >out 2>/dev/null </dev/null
+          status=$?
+          at=" at ${kib}k, earlier output: $earlier;"
+          cmp -s text disk/IN.401 || problems+=" backup changed$at"
+          if cmp -s converted disk/IN.LIS; then
+            printf "File E:\\\\IN.TXT Converted.\r\n" >expected
+          else
+            full=yes
+            : >expected
+            if [[ $earlier == yes ]]; then
+              [[ $(cat disk/IN.LIS) == earlier ]] ||
+                  problems+=" the earlier output changed$at"
+            else
+              [[ ! -e disk/IN.LIS ]] || problems+=" an output was left$at"
+            fi
+          fi
+          [[ ! -e disk/IN.\$\$\$ ]] || problems+=" the new file stays$at"
+          cmp -s expected out || problems+=" console shows $(cat -v out)$at"
+          [[ $status -eq 0 ]] || problems+=" exit code $status$at"
+          umount disk
+        done
       done
       wineserver -k </dev/null >/dev/null 2>&1
       wineserver -w </dev/null >/dev/null 2>&1
@@ -388,6 +423,12 @@ case "$case_name" in
     for ((i = 0; i < lines; ++i)); do
       expect_file "F$i.LIS" "$report_converted"
     done
+    # An output is there whole or not at all, and no new file stays.
+    for ((i = lines; i < count; ++i)); do
+      [[ ! -e F$i.LIS ]] || expect_file "F$i.LIS" "$report_converted"
+    done
+    stray=(F*.\$*)
+    [[ ! -e ${stray[0]} ]] || fail "new files stay: ${stray[*]}"
     ;;
 
   *)
