@@ -293,6 +293,10 @@ case "$case_name" in
     # On a console, the line goes as UTF-16 to WriteConsoleW; Wine started on
     # a terminal (script makes one) writes it there in UTF-8. Redirected by
     # cmd after chcp, the line is in the code page chosen.
+    if ! script -qec true /dev/null </dev/null >/dev/null 2>&1; then
+      echo "skipped: script makes no terminal here"
+      exit 77
+    fi
     printf '@UN@\r\n' >Résumé.TXT
     printf '@UF@\r\n' >日本.TXT
     printf '@UL@\r\n' >Ελλάδα.TXT
