@@ -34,22 +34,25 @@ void ShowConverted(Console& console, const PathName& name) {
   console.WriteLine(std::string_view(line, static_cast<size_t>(end - line)));
 }
 
-// Whether something is under name, and what.
-bool Lookup(FileSystem& file_system, const PathName& name,
-            FileIdentity* identity) {
-  return file_system.IdentifyName(name, identity) == kSuccess;
-}
+// What the output name leads to before the rename.
+enum class Output {
+  kNothing,  // nothing there, or a symbolic link that leads nowhere
+  kFile,     // a regular file of its own, or what a failed look cannot tell
+  kAstray,   // anything but a regular file, or the named file
+};
 
-// Whether, before the rename, the output name leads to anything but a regular
-// file, or to the named file: then the conversion is refused while nothing is
-// touched yet. The output name is replaced, never followed, so what it leads
-// to is never written; but a named file that is a symbolic link to the output
-// name would be renamed into a backup that leads to the translation.
-bool LeadsAstray(FileSystem& file_system, const PathName& output_name,
-                 const FileIdentity& named) {
+// Where the output name leads astray, the conversion is refused while nothing
+// is touched yet. The output name is replaced, never followed, so what it
+// leads to is never written; but a named file that is a symbolic link to the
+// output name would be renamed into a backup that leads to the translation.
+Output LookAtOutput(FileSystem& file_system, const PathName& output_name,
+                    const FileIdentity& named) {
   FileIdentity output;
-  if (!Lookup(file_system, output_name, &output)) return false;
-  return !output.regular || SameFile(output, named);
+  int code = file_system.IdentifyName(output_name, &output);
+  if (code == kFileNotFound || code == kPathNotFound) return Output::kNothing;
+  if (code != kSuccess) return Output::kFile;
+  return !output.regular || SameFile(output, named) ? Output::kAstray
+                                                    : Output::kFile;
 }
 
 // Makes the new file beside the output, under the first of its names that no
@@ -68,14 +71,16 @@ int MakeNewFile(FileSystem& file_system, const PathName& name,
 // Writes the translation of source into a new file and, once every byte is
 // written and the file closed, renames it onto the output name, replacing
 // what stood there; on any failure the new file goes again and the output
-// name keeps what it had. Closes source.
+// name keeps what it had. An earlier output lends the new one its
+// permissions, or refuses it; where there was none, there is nothing to look
+// at again. Closes source.
 void WriteOutput(FileSystem& file_system, const PathName& name,
-                 const PathName& output_name, FileHandle source,
+                 const PathName& output_name, Output earlier, FileHandle source,
                  ConversionFailure& failure) {
   PathName new_name;
   FileHandle output = kNoFile;
   failure.Note(MakeNewFile(file_system, name, &new_name, &output));
-  if (!failure.failed()) {
+  if (!failure.failed() && earlier != Output::kNothing) {
     failure.Note(file_system.CopyPermissions(output_name, output));
   }
   if (!failure.failed()) TranslateLines(file_system, source, output, failure);
@@ -114,7 +119,8 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
     return;
   }
 
-  if (LeadsAstray(file_system, output_name, named)) {
+  Output earlier = LookAtOutput(file_system, output_name, named);
+  if (earlier == Output::kAstray) {
     ShowRenameError(console, kAccessDenied);
     return;
   }
@@ -143,7 +149,7 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
         file_system.OpenForReading(in_place ? name : backup_name, &source));
   }
   if (!failure.failed()) {
-    WriteOutput(file_system, name, output_name, source, failure);
+    WriteOutput(file_system, name, output_name, earlier, source, failure);
   }
 
   if (!failure.failed()) {

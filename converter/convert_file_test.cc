@@ -543,6 +543,10 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputNameAsItWas) {
   };
   for (bool earlier : {false, true}) {
     for (const Case& c : cases) {
+      // With no earlier output there is nothing to look at.
+      if (c.fault.operation == Operation::kCopyPermissions && !earlier) {
+        continue;
+      }
       MemoryFileSystem file_system;
       RecordingConsole console;
       file_system.AddFile("BIG.TXT", text);

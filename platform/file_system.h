@@ -78,7 +78,8 @@ class FileSystem {
   // exclusively as an empty file of the rename's own, which the rename then
   // replaces: another run of the program finds the name taken. A crash
   // between the two steps leaves that empty file under the new name and the
-  // file under its old name.
+  // file under its old name. (Under Wine the refusal is Wine's own look and
+  // rename: see Win32FileSystem::Rename.)
   [[nodiscard]] virtual int Rename(const PathName& from,
                                    const PathName& to) = 0;
 

@@ -137,8 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // anything happens: opening it (the first open of R.TXT) and identifying
   // it; closing it decides nothing. An output name that leads to the named
   // file or to no regular file is refused before the rename, unless the look
-  // at it failed, which then decides nothing. A rename refused with 5 counts
-  // as success, and a new file that cannot be removed fails nothing more.
+  // at it failed, which then decides nothing; a look that finds nothing there
+  // (2 or 3) leaves nothing to look at again, and the output name is then
+  // replaced, whatever stands there. A rename refused with 5 counts as
+  // success, and a new file that cannot be removed fails nothing more.
   bool struck = file_system.struck() > 0;
   auto struck_at = [&](Operation operation, const char* name) {
     return struck && fault.operation == operation && fault.name == name;
@@ -148,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (struck_at(Operation::kOpenForReading, "R.TXT") && fault.skip == 0);
   bool first_close = struck_at(Operation::kClose, "R.TXT") && fault.skip == 0;
   bool output_look = struck && fault.operation == Operation::kIdentifyName;
+  bool nothing_there = output_look && (fault.code == 2 || fault.code == 3);
   bool renaming = struck && fault.operation == Operation::kRename;
   bool removing = struck && fault.operation == Operation::kRemove;
   bool refused =
@@ -164,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (renaming && fault.code != 5) {
     expected.push_back("cannot continue, error renaming #" +
                        std::to_string(fault.code));
-  } else if (!failed && !read_only_output && link != OutputLink::kFifo) {
+  } else if (!failed && (nothing_there ||
+                         (!read_only_output && link != OutputLink::kFifo))) {
     expected.push_back("File R.TXT Converted.");
   }
   if (console.lines != expected) abort();
