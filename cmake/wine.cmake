@@ -7,6 +7,9 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   set(MARKCONV_WINE_ENVIRONMENT
       WINEPREFIX=${PROJECT_BINARY_DIR}/wine-prefix
       WINEDEBUG=-all
+      # Unix names are UTF-8 to Wine, and its code pages those of en-US:
+      # ANSI 1252, OEM 437.
+      LC_ALL=C.UTF-8
       # No dialog offering to install .NET or a web browser engine.
       WINEDLLOVERRIDES=mscoree,mshtml=)
   foreach(step start stop)

@@ -8,11 +8,12 @@ constexpr char kCtrlZ = 26;
 
 }  // namespace
 
-// The block is filled by reads before any byte of it is used.
-// cppcheck-suppress uninitMemberVar
 BlockReader::BlockReader(FileSystem& file_system, FileHandle file,
-                         ConversionFailure& failure)
-    : file_system_(file_system), file_(file), failure_(failure) {}
+                         ConversionFailure& failure, Storage& storage)
+    : file_system_(file_system),
+      file_(file),
+      failure_(failure),
+      block_(storage.bytes) {}
 
 bool BlockReader::Available() {
   if (position_ < end_) return true;

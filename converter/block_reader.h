@@ -15,9 +15,15 @@ class BlockReader {
   // and rewritten with their own values.
   static constexpr size_t kReadAhead = 64;
 
-  // Reads file; the first failed read is noted in failure.
+  // Where the blocks are read: too large for a small stack (ulimit -s), so
+  // the caller gives it a place of its own.
+  struct Storage {
+    char bytes[kBlockSize + kReadAhead];
+  };
+
+  // Reads file into storage; the first failed read is noted in failure.
   BlockReader(FileSystem& file_system, FileHandle file,
-              ConversionFailure& failure);
+              ConversionFailure& failure, Storage& storage);
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;
 
@@ -44,7 +50,7 @@ class BlockReader {
   bool exhausted_ = false;
   size_t position_ = 0;
   size_t end_ = 0;
-  char block_[kBlockSize + kReadAhead];
+  char* const block_;
 };
 
 #endif  // MARKCONV_CONVERTER_BLOCK_READER_H_

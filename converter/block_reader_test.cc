@@ -10,13 +10,15 @@
 
 namespace {
 
+BlockReader::Storage storage;
+
 // The bytes the reader gives for the file IN, taken `step` at a time up to a
 // Ctrl-Z, and whether it failed.
 std::string ReadAll(MemoryFileSystem& file_system, size_t step,
                     ConversionFailure* failure) {
   FileHandle file = kNoFile;
   EXPECT_EQ(file_system.OpenForReading(PathName("IN"), &file), kSuccess);
-  BlockReader reader(file_system, file, *failure);
+  BlockReader reader(file_system, file, *failure, storage);
   std::string bytes;
   while (!reader.AtEnd()) {
     EXPECT_GT(reader.unread_size(), 0u);
@@ -28,7 +30,7 @@ std::string ReadAll(MemoryFileSystem& file_system, size_t step,
     bytes.append(reader.unread(), count);
     reader.Consume(count);
   }
-  file_system.Close(file);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
   return bytes;
 }
 
@@ -65,13 +67,13 @@ TEST(BlockReaderTest, TheBytesAfterTheUnreadOnesCanBeRead) {
   FileHandle file = kNoFile;
   ASSERT_EQ(file_system.OpenForReading(PathName("IN"), &file), kSuccess);
   ConversionFailure failure;
-  BlockReader reader(file_system, file, failure);
+  BlockReader reader(file_system, file, failure, storage);
   ASSERT_FALSE(reader.AtEnd());
   EXPECT_EQ(std::string(reader.unread(), reader.unread_size()), "abcde");
   // They hold no byte of the file, though the next read has them.
   EXPECT_EQ(std::string(reader.unread() + 5, BlockReader::kReadAhead),
             std::string(BlockReader::kReadAhead, '\0'));
-  file_system.Close(file);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
 }
 
 TEST(BlockReaderTest, AFailedReadEndsTheDataAndIsNoted) {

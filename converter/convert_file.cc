@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "converter/conversion_failure.h"
+#include "converter/new_file_name.h"
 #include "converter/translate_lines.h"
 #include "filenames/force_extension.h"
 #include "platform/dos_codes.h"
@@ -33,46 +34,65 @@ void ShowConverted(Console& console, const PathName& name) {
   console.WriteLine(std::string_view(line, static_cast<size_t>(end - line)));
 }
 
-// Whether something is under name, and what.
-bool Lookup(FileSystem& file_system, const PathName& name,
-            FileIdentity* identity) {
-  return file_system.IdentifyName(name, identity) == kSuccess;
+// What the output name leads to before the rename.
+enum class Output {
+  kNothing,  // nothing there, or a symbolic link that leads nowhere
+  kFile,     // a regular file of its own, or what a failed look cannot tell
+  kAstray,   // anything but a regular file, or the named file
+};
+
+// Where the output name leads astray, the conversion is refused while nothing
+// is touched yet. The output name is replaced, never followed, so what it
+// leads to is never written; but a named file that is a symbolic link to the
+// output name would be renamed into a backup that leads to the translation.
+Output LookAtOutput(FileSystem& file_system, const PathName& output_name,
+                    const FileIdentity& named) {
+  FileIdentity output;
+  int code = file_system.IdentifyName(output_name, &output);
+  if (code == kFileNotFound || code == kPathNotFound) return Output::kNothing;
+  if (code != kSuccess) return Output::kFile;
+  return !output.regular || SameFile(output, named) ? Output::kAstray
+                                                    : Output::kFile;
 }
 
-// Whether, before the rename, the output name leads to anything but a regular
-// file, to the named file or to an existing backup: then the conversion is
-// refused while nothing is touched yet. What guards the bytes is the check of
-// the open output (OpenOutput); this one tells the user before anything has
-// changed.
-bool LeadsAstray(FileSystem& file_system, const PathName& output_name,
-                 const FileIdentity& named, const PathName& backup_name) {
-  FileIdentity output, backup;
-  if (!Lookup(file_system, output_name, &output)) return false;
-  return !output.regular || SameFile(output, named) ||
-         (Lookup(file_system, backup_name, &backup) &&
-          SameFile(output, backup));
-}
-
-// Opens the output and empties it, unless it is the file being read or the
-// existing backup (when there is one), whatever name led there: then nothing
-// is emptied or written, and the result is 5. The output stays open for the
-// caller to close, also on failure.
-int OpenOutput(FileSystem& file_system, const PathName& output_name,
-               FileHandle source, const FileIdentity* backup,
-               FileHandle* output) {
-  FileIdentity read;
-  int code = file_system.Identify(source, &read);
-  if (code != kSuccess) return code;
-  code = file_system.OpenForWriting(output_name, output);
-  if (code != kSuccess) return code;
-  FileIdentity written;
-  code = file_system.Identify(*output, &written);
-  if (code != kSuccess) return code;
-  if (SameFile(written, read) ||
-      (backup != nullptr && SameFile(written, *backup))) {
-    return kAccessDenied;
+// Makes the new file beside the output, under the first of its names that no
+// file has; *new_name is that name.
+int MakeNewFile(FileSystem& file_system, const PathName& name,
+                PathName* new_name, FileHandle* file) {
+  int code = kFileExists;
+  for (int attempt = 0; attempt < kNewFileNames && code == kFileExists;
+       ++attempt) {
+    if (!NewFileName(name, attempt, new_name)) return kPathNotFound;
+    code = file_system.CreateNew(*new_name, file);
   }
-  return file_system.Empty(*output);
+  return code;
+}
+
+// Writes the translation of source into a new file and, once every byte is
+// written and the file closed, renames it onto the output name, replacing
+// what stood there; on any failure the new file goes again and the output
+// name keeps what it had. An earlier output lends the new one its
+// permissions, or refuses it; where there was none, there is nothing to look
+// at again. Closes source.
+void WriteOutput(FileSystem& file_system, const PathName& name,
+                 const PathName& output_name, Output earlier, FileHandle source,
+                 ConversionFailure& failure) {
+  PathName new_name;
+  FileHandle output = kNoFile;
+  failure.Note(MakeNewFile(file_system, name, &new_name, &output));
+  if (!failure.failed() && earlier != Output::kNothing) {
+    failure.Note(file_system.CopyPermissions(output_name, output));
+  }
+  if (!failure.failed()) TranslateLines(file_system, source, output, failure);
+  failure.Note(file_system.Close(source));
+  if (output == kNoFile) return;
+  failure.Note(file_system.Close(output));
+  if (!failure.failed()) {
+    failure.Note(file_system.RenameReplacing(new_name, output_name));
+  }
+  // Only the first failure counts: one in removing the new file changes
+  // nothing more.
+  if (failure.failed()) failure.Note(file_system.Remove(new_name));
 }
 
 }  // namespace
@@ -80,12 +100,13 @@ int OpenOutput(FileSystem& file_system, const PathName& output_name,
 void ConvertFile(const PathName& name, FileSystem& file_system,
                  Console& console) {
   // Only a regular file that can be read is converted; anything else is
-  // passed over in silence.
+  // passed over in silence. Closing it again decides nothing: it was only
+  // looked at.
   FileHandle probe = kNoFile;
   if (file_system.OpenForReading(name, &probe) != kSuccess) return;
   FileIdentity named;
   int identified = file_system.Identify(probe, &named);
-  file_system.Close(probe);
+  static_cast<void>(file_system.Close(probe));
   if (identified != kSuccess) return;
 
   // A derived name is never cut, since a cut one could name another file:
@@ -98,7 +119,8 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
     return;
   }
 
-  if (LeadsAstray(file_system, output_name, named, backup_name)) {
+  Output earlier = LookAtOutput(file_system, output_name, named);
+  if (earlier == Output::kAstray) {
     ShowRenameError(console, kAccessDenied);
     return;
   }
@@ -114,36 +136,21 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   bool in_place = renamed == kAccessDenied;
 
   ConversionFailure failure;
-  FileIdentity backup;
-  const FileIdentity* existing_backup = nullptr;
-  if (in_place) {
-    // A file system that folds case may number each spelling of a name on
-    // its own: an output name that differs from the named file's only in case
-    // is taken for the named file.
-    if (EqualIgnoringCase(name.view(), output_name.view())) {
-      failure.Note(kAccessDenied);
-    }
-    // The backup that refused the rename is left untouched.
-    int code = file_system.IdentifyName(backup_name, &backup);
-    if (code == kSuccess) {
-      existing_backup = &backup;
-    } else if (code != kFileNotFound && code != kPathNotFound) {
-      failure.Note(code);
-    }
+  // Converted in place, the named file would be replaced by its own
+  // translation were the output name its name. A file system that folds case
+  // may number each spelling of a name on its own: an output name that
+  // differs from the named file's only in case is taken for its name.
+  if (in_place && EqualIgnoringCase(name.view(), output_name.view())) {
+    failure.Note(kAccessDenied);
   }
   FileHandle source = kNoFile;
   if (!failure.failed()) {
     failure.Note(
         file_system.OpenForReading(in_place ? name : backup_name, &source));
   }
-  FileHandle output = kNoFile;
   if (!failure.failed()) {
-    failure.Note(
-        OpenOutput(file_system, output_name, source, existing_backup, &output));
+    WriteOutput(file_system, name, output_name, earlier, source, failure);
   }
-  if (!failure.failed()) TranslateLines(file_system, source, output, failure);
-  if (source != kNoFile) failure.Note(file_system.Close(source));
-  if (output != kNoFile) failure.Note(file_system.Close(output));
 
   if (!failure.failed()) {
     ShowConverted(console, name);

@@ -9,11 +9,12 @@
 // renaming it) and writes the translated lines under the extension "LIS".
 // Shows "File <name> Converted." when all went well, and "cannot continue,
 // error renaming #<code>" when the rename failed or, with code 5, when the
-// output name leads to the named file, an existing backup or no regular
-// file. Only regular files are converted; anything else, and a file that
-// cannot be opened, is passed over in silence. The output is never emptied
-// or written when it is the file read or an existing backup, whatever name
-// leads there. No file stays open.
+// output name leads to the named file or to no regular file. Only regular
+// files are converted; anything else, and a file that cannot be opened, is
+// passed over in silence. Nothing is written through the output name: the
+// translation goes into a new file beside it, which replaces the output name
+// only once it is complete, so a conversion that fails leaves that name as it
+// was. No file stays open.
 void ConvertFile(const PathName& name, FileSystem& file_system,
                  Console& console);
 

@@ -19,6 +19,10 @@ using Operation = MemoryFileSystem::Operation;
 
 const char kReport[] = "Date @DD@.@DM@.@DY@\r\nTotal @TN@\r\n";
 const char kReportConverted[] = "Date #DD#.#DM#.#DY#\r\nTotal #TN#\r\n";
+const char kText[] = "Dear @AN@\r\n";
+const char kConverted[] = "Dear #AN#\r\n";
+const char kOldBackup[] = "old backup\r\n";
+const char kOther[] = "another file\r\n";
 
 class ConvertFileTest : public ::testing::Test {
  protected:
@@ -37,7 +41,66 @@ TEST_F(ConvertFileTest, KeepsTheFileAsBackupAndWritesTheTranslation) {
   EXPECT_EQ(file_system_.Names(), (Lines{"REPORT.401", "REPORT.LIS"}));
   EXPECT_EQ(file_system_.Contents("REPORT.401"), kReport);
   EXPECT_EQ(file_system_.Contents("REPORT.LIS"), kReportConverted);
+  EXPECT_EQ(file_system_.Mode("REPORT.LIS"), MemoryFileSystem::kNewFileMode)
+      << "with no earlier output, what a new file gets";
   EXPECT_EQ(console_.lines, Lines{"File REPORT.TXT Converted."});
+}
+
+TEST_F(ConvertFileTest, AnEarlierOutputIsReplacedWholeAndLendsItsBits) {
+  // Another name of the earlier output keeps what it had: the output name is
+  // replaced, not written into.
+  file_system_.AddFile("REPORT.TXT", kReport);
+  file_system_.AddFile("REPORT.LIS", "earlier output\r\n");
+  file_system_.SetMode("REPORT.LIS", 0640);
+  file_system_.AddLink("REPORT.LIS", "KEPT.LIS");
+  Convert("REPORT.TXT");
+  EXPECT_EQ(console_.lines, Lines{"File REPORT.TXT Converted."});
+  EXPECT_EQ(file_system_.Contents("REPORT.LIS"), kReportConverted);
+  EXPECT_EQ(file_system_.Mode("REPORT.LIS"), 0640);
+  EXPECT_EQ(file_system_.Contents("KEPT.LIS"), "earlier output\r\n");
+  EXPECT_EQ(file_system_.Names(),
+            (Lines{"KEPT.LIS", "REPORT.401", "REPORT.LIS"}));
+}
+
+TEST_F(ConvertFileTest, TheNewFileTakesTheFirstNameNoFileHas) {
+  // Files of the user's under the first two names are left as they are.
+  file_system_.AddFile("R.TXT", kText);
+  file_system_.AddFile("R.$$$", "mine");
+  file_system_.AddSymbolicLink("NOWHERE", "R.$01");
+  Convert("R.TXT");
+  EXPECT_EQ(console_.lines, Lines{"File R.TXT Converted."});
+  EXPECT_EQ(file_system_.Contents("R.LIS"), "Dear #AN#\r\n");
+  EXPECT_EQ(file_system_.Contents("R.$$$"), "mine");
+  EXPECT_TRUE(file_system_.IsSymbolicLink("R.$01"));
+  EXPECT_EQ(file_system_.Names(), (Lines{"R.$$$", "R.$01", "R.401", "R.LIS"}));
+}
+
+TEST_F(ConvertFileTest, WithEveryNewFileNameTakenNothingIsWritten) {
+  file_system_.AddFile("R.TXT", kText);
+  file_system_.AddFile("R.LIS", "earlier");
+  file_system_.AddFile("R.$$$", "");
+  for (int i = 1; i < 100; ++i) {
+    file_system_.AddFile(std::string("R.$") + static_cast<char>('0' + i / 10) +
+                             static_cast<char>('0' + i % 10),
+                         "");
+  }
+  const size_t names = file_system_.Names().size();
+  Convert("R.TXT");
+  EXPECT_TRUE(console_.lines.empty());
+  EXPECT_EQ(file_system_.Contents("R.401"), kText);
+  EXPECT_EQ(file_system_.Contents("R.LIS"), "earlier");
+  EXPECT_EQ(file_system_.Names().size(), names);
+}
+
+TEST_F(ConvertFileTest, ANewFileRefusedForWantOfPermissionEndsTheTrying) {
+  // Only a taken name sends the new file to the next name.
+  file_system_.AddFile("R.TXT", kText);
+  file_system_.Inject({.operation = Operation::kCreateNew,
+                       .name = "R.$$$",
+                       .code = kAccessDenied});
+  Convert("R.TXT");
+  EXPECT_TRUE(console_.lines.empty());
+  EXPECT_EQ(file_system_.Names(), Lines{"R.401"});
 }
 
 TEST_F(ConvertFileTest, CutsThenTranslatesEachLine) {
@@ -196,12 +259,9 @@ struct OutputCase {
   const char* what;
   void (*set_up)(MemoryFileSystem&);
   // Refused before the rename, with the line and nothing touched; otherwise
-  // the rename is made and the conversion fails silently.
+  // converted, and the output name is a file of its own.
   bool refused_before_rename;
 };
-
-const char kText[] = "Dear @AN@\r\n";
-const char kOldBackup[] = "old backup\r\n";
 
 void AddOldBackup(MemoryFileSystem& file_system) {
   file_system.AddFile("R.401", kOldBackup);
@@ -217,27 +277,50 @@ const OutputCase kOutputCases[] = {
        fs.AddSymbolicLink("R.401", "L1");
      },
      false},
-    {"a symbolic link to the named file",
-     [](MemoryFileSystem& fs) { fs.AddSymbolicLink("R.TXT", "R.LIS"); }, true},
     {"a symbolic link to an older backup",
      [](MemoryFileSystem& fs) {
        AddOldBackup(fs);
        fs.AddSymbolicLink("R.401", "R.LIS");
      },
-     true},
+     false},
     {"a chain of links to an older backup",
      [](MemoryFileSystem& fs) {
        AddOldBackup(fs);
        fs.AddSymbolicLink("L1", "R.LIS");
        fs.AddSymbolicLink("R.401", "L1");
      },
-     true},
+     false},
     {"a hard link to an older backup",
      [](MemoryFileSystem& fs) {
        AddOldBackup(fs);
        fs.AddLink("R.401", "R.LIS");
      },
-     true},
+     false},
+    {"a hard link to another file",
+     [](MemoryFileSystem& fs) {
+       fs.AddFile("OTHER", kOther);
+       fs.AddLink("OTHER", "R.LIS");
+     },
+     false},
+    {"a symbolic link to another file",
+     [](MemoryFileSystem& fs) {
+       fs.AddFile("OTHER", kOther);
+       fs.AddSymbolicLink("OTHER", "R.LIS");
+     },
+     false},
+    {"a symbolic link to a read-only file",
+     [](MemoryFileSystem& fs) {
+       fs.AddFile("OTHER", kOther, /*read_only=*/true);
+       fs.AddSymbolicLink("OTHER", "R.LIS");
+     },
+     false},
+    {"a symbolic link that leads nowhere",
+     [](MemoryFileSystem& fs) { fs.AddSymbolicLink("NOWHERE", "R.LIS"); },
+     false},
+    {"a symbolic link to the named file",
+     [](MemoryFileSystem& fs) { fs.AddSymbolicLink("R.TXT", "R.LIS"); }, true},
+    {"a hard link to the named file",
+     [](MemoryFileSystem& fs) { fs.AddLink("R.TXT", "R.LIS"); }, true},
     {"a directory", [](MemoryFileSystem& fs) { fs.AddDirectory("R.LIS"); },
      true},
     {"a FIFO",
@@ -253,7 +336,7 @@ const OutputCase kOutputCases[] = {
      true},
 };
 
-TEST_F(ConvertFileTest, NeverWritesIntoTheFileReadNorAnExistingBackup) {
+TEST_F(ConvertFileTest, TheOutputNameIsReplacedNeverFollowed) {
   for (const OutputCase& c : kOutputCases) {
     MemoryFileSystem file_system;
     RecordingConsole console;
@@ -261,26 +344,38 @@ TEST_F(ConvertFileTest, NeverWritesIntoTheFileReadNorAnExistingBackup) {
     c.set_up(file_system);
     const bool old_backup = file_system.Exists("R.401") &&
                             file_system.Contents("R.401") == kOldBackup;
+    const bool other = file_system.Exists("OTHER");
+    const Lines names = file_system.Names();
     ConvertFile(PathName("R.TXT"), file_system, console);
     EXPECT_EQ(file_system.open_files(), 0) << c.what;
     if (c.refused_before_rename) {
       EXPECT_EQ(console.lines, Lines{"cannot continue, error renaming #5"})
           << c.what;
+      EXPECT_EQ(file_system.Names(), names) << c.what;
       EXPECT_EQ(file_system.Contents("R.TXT"), kText) << c.what;
-    } else {
-      EXPECT_EQ(console.lines, Lines{}) << c.what;
-      EXPECT_FALSE(file_system.Exists("R.TXT")) << c.what;
-      EXPECT_EQ(file_system.Contents("R.401"), kText) << c.what;
+      continue;
     }
+    EXPECT_EQ(console.lines, Lines{"File R.TXT Converted."}) << c.what;
+    EXPECT_FALSE(file_system.IsSymbolicLink("R.LIS")) << c.what;
+    EXPECT_EQ(file_system.Contents("R.LIS"), kConverted) << c.what;
+    // The named file, under its name or as the backup; an older backup and
+    // the file a link led to, as they were.
+    EXPECT_EQ(file_system.Contents(old_backup ? "R.TXT" : "R.401"), kText)
+        << c.what;
     if (old_backup) {
       EXPECT_EQ(file_system.Contents("R.401"), kOldBackup) << c.what;
     }
+    if (other) {
+      EXPECT_EQ(file_system.Contents("OTHER"), kOther) << c.what;
+    }
+    EXPECT_FALSE(file_system.Exists("NOWHERE")) << c.what;
+    EXPECT_FALSE(file_system.Exists("R.$$$")) << c.what;
   }
 }
 
-TEST_F(ConvertFileTest, TheOpenOutputIsCheckedWhenTheNameCouldNotBe) {
-  // The look at the output name before the rename fails, so only the check
-  // of the open output stands between it and the file it leads to.
+TEST_F(ConvertFileTest, AnOutputNameThatCannotBeLookedAtIsNeverFollowed) {
+  // The look at the output name before the rename fails; the output name is
+  // replaced all the same, and what it led to keeps its bytes.
   struct Case {
     const char* what;
     void (*set_up)(MemoryFileSystem&);
@@ -312,8 +407,9 @@ TEST_F(ConvertFileTest, TheOpenOutputIsCheckedWhenTheNameCouldNotBe) {
                         .name = "R.LIS",
                         .code = kGeneralFailure});
     ConvertFile(PathName("R.TXT"), file_system, console);
-    EXPECT_EQ(console.lines, Lines{}) << c.what;
+    EXPECT_EQ(console.lines, Lines{"File R.TXT Converted."}) << c.what;
     EXPECT_EQ(file_system.Contents(c.kept), c.text) << c.what;
+    EXPECT_EQ(file_system.Contents("R.LIS"), kConverted) << c.what;
     EXPECT_EQ(file_system.open_files(), 0) << c.what;
   }
 }
@@ -350,17 +446,17 @@ TEST_F(ConvertFileTest, WhereCaseIsFoldedEverySpellingIsTheSameFile) {
   EXPECT_EQ(file_system_.Contents("S.LIS"), "s #UN#\r\n");
 }
 
-TEST_F(ConvertFileTest, ABackupThatCannotBeLookedAtFailsTheConversion) {
-  // The rename is refused and the backup is there, but whether the output
-  // leads to it cannot be told: nothing is written.
+TEST_F(ConvertFileTest, AnInPlaceConversionNeedsNoLookAtTheBackup) {
+  // The backup that refused the rename is never written, whatever leads to
+  // it, so whether a look at it fails does not matter.
   file_system_.AddFile("R.401", kOldBackup);
   file_system_.AddFile("R.TXT", kText);
   file_system_.Inject({.operation = Operation::kIdentifyName,
                        .name = "R.401",
                        .code = kGeneralFailure});
   Convert("R.TXT");
-  EXPECT_TRUE(console_.lines.empty());
-  EXPECT_FALSE(file_system_.Exists("R.LIS"));
+  EXPECT_EQ(console_.lines, Lines{"File R.TXT Converted."});
+  EXPECT_EQ(file_system_.Contents("R.LIS"), kConverted);
   EXPECT_EQ(file_system_.Contents("R.401"), kOldBackup);
   EXPECT_EQ(file_system_.Contents("R.TXT"), kText);
 }
@@ -375,6 +471,8 @@ TEST_F(ConvertFileTest, AReadOnlyOutputFailsTheConversionSilently) {
   EXPECT_EQ(file_system_.Contents("REPORT.LIS"), "old output");
   EXPECT_EQ(file_system_.Contents("NEXT.LIS"), "#T#\r\n");
   EXPECT_EQ(console_.lines, Lines{"File NEXT.TXT Converted."});
+  EXPECT_EQ(file_system_.Names(),
+            (Lines{"NEXT.401", "NEXT.LIS", "REPORT.401", "REPORT.LIS"}));
 }
 
 // A text of many lines, so that failures can fall into any block.
@@ -390,7 +488,7 @@ std::string LongText(std::string* converted) {
   return text;
 }
 
-TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputAPrefix) {
+TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputNameAsItWas) {
   std::string converted;
   const std::string text = LongText(&converted);
   ASSERT_GT(converted.size(), 2 * 65536u);
@@ -400,14 +498,12 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputAPrefix) {
   } cases[] = {
       {"opening the backup",
        {.operation = Operation::kOpenForReading, .name = "BIG.401", .code = 4}},
-      {"identifying the backup",
-       {.operation = Operation::kIdentify, .name = "BIG.401", .code = 162}},
-      {"opening the output",
-       {.operation = Operation::kOpenForWriting, .name = "BIG.LIS", .code = 3}},
-      {"identifying the output",
-       {.operation = Operation::kIdentify, .name = "BIG.LIS", .code = 162}},
-      {"emptying the output",
-       {.operation = Operation::kEmpty, .name = "BIG.LIS", .code = 150}},
+      {"making the new file",
+       {.operation = Operation::kCreateNew, .name = "BIG.$$$", .code = 3}},
+      {"looking at the earlier output",
+       {.operation = Operation::kCopyPermissions,
+        .name = "BIG.LIS",
+        .code = 162}},
       {"reading at the start",
        {.operation = Operation::kRead, .name = "BIG.401", .code = 154}},
       {"reading in the middle",
@@ -421,58 +517,93 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputAPrefix) {
         .code = 154,
         .at_byte = text.size()}},
       {"writing",
-       {.operation = Operation::kWrite, .name = "BIG.LIS", .at_byte = 70000}},
+       {.operation = Operation::kWrite, .name = "BIG.$$$", .at_byte = 70000}},
       {"a full disk",
        {.operation = Operation::kWrite,
-        .name = "BIG.LIS",
+        .name = "BIG.$$$",
         .at_byte = 70001,
         .short_write = true}},
       {"a full disk at the last block",
        {.operation = Operation::kWrite,
-        .name = "BIG.LIS",
+        .name = "BIG.$$$",
         .at_byte = converted.size() - 1,
         .short_write = true}},
+      {"a disk that takes nothing and says nothing",
+       {.operation = Operation::kWrite,
+        .name = "BIG.$$$",
+        .at_byte = 70001,
+        .silently_full = true}},
       {"closing the backup",
        {.operation = Operation::kClose, .name = "BIG.401", .code = 6}},
-      {"closing the output",
-       {.operation = Operation::kClose, .name = "BIG.LIS", .code = 160}},
+      {"closing the new file",
+       {.operation = Operation::kClose, .name = "BIG.$$$", .code = 160}},
+      {"putting the new file in place",
+       {.operation = Operation::kRenameReplacing,
+        .name = "BIG.$$$",
+        .code = 5}},
   };
-  for (const Case& c : cases) {
-    MemoryFileSystem file_system;
-    RecordingConsole console;
-    file_system.AddFile("BIG.TXT", text);
-    file_system.AddFile("NEXT.TXT", "@UN@");
-    file_system.Inject(c.fault);
-    ConvertFile(PathName("BIG.TXT"), file_system, console);
-    ConvertFile(PathName("NEXT.TXT"), file_system, console);
+  for (bool earlier : {false, true}) {
+    for (const Case& c : cases) {
+      // With no earlier output there is nothing to look at.
+      if (c.fault.operation == Operation::kCopyPermissions && !earlier) {
+        continue;
+      }
+      MemoryFileSystem file_system;
+      RecordingConsole console;
+      file_system.AddFile("BIG.TXT", text);
+      if (earlier) file_system.AddFile("BIG.LIS", "earlier output\r\n");
+      file_system.AddFile("NEXT.TXT", "@UN@");
+      file_system.Inject(c.fault);
+      ConvertFile(PathName("BIG.TXT"), file_system, console);
+      ConvertFile(PathName("NEXT.TXT"), file_system, console);
+      const std::string at =
+          std::string(c.what) + (earlier ? ", with an earlier output" : "");
 
-    EXPECT_EQ(console.lines, Lines{"File NEXT.TXT Converted."}) << c.what;
-    EXPECT_EQ(file_system.Contents("BIG.401"), text) << c.what;
-    EXPECT_FALSE(file_system.Exists("BIG.TXT")) << c.what;
-    // The output is opened only once the backup is open and identified.
-    bool backup_failed = c.fault.name == "BIG.401" &&
-                         (c.fault.operation == Operation::kOpenForReading ||
-                          c.fault.operation == Operation::kIdentify);
-    EXPECT_EQ(file_system.Exists("BIG.LIS"),
-              !backup_failed && c.fault.operation != Operation::kOpenForWriting)
-        << c.what;
-    std::string output = file_system.Contents("BIG.LIS");
-    EXPECT_EQ(output, converted.substr(0, output.size())) << c.what;
-    EXPECT_EQ(file_system.Contents("NEXT.LIS"), "#UN#\r\n") << c.what;
-    EXPECT_EQ(file_system.open_files(), 0) << c.what;
-    if (c.fault.short_write) {
-      EXPECT_EQ(output.size(), c.fault.at_byte) << c.what;
+      EXPECT_EQ(file_system.struck(), 1) << at;
+      EXPECT_EQ(console.lines, Lines{"File NEXT.TXT Converted."}) << at;
+      EXPECT_EQ(file_system.Contents("BIG.401"), text) << at;
+      EXPECT_EQ(file_system.Exists("BIG.LIS"), earlier) << at;
+      EXPECT_EQ(file_system.Contents("BIG.LIS"),
+                earlier ? "earlier output\r\n" : "")
+          << at;
+      EXPECT_EQ(file_system.Contents("NEXT.LIS"), "#UN#\r\n") << at;
+      Lines names = {"BIG.401", "NEXT.401", "NEXT.LIS"};
+      if (earlier) names.insert(names.begin() + 1, "BIG.LIS");
+      EXPECT_EQ(file_system.Names(), names) << "no new file stays: " << at;
+      EXPECT_EQ(file_system.open_files(), 0) << at;
     }
   }
 }
 
-TEST_F(ConvertFileTest, ALineCutByAFailedReadIsNotWritten) {
-  file_system_.AddFile("R.TXT", "first\r\nsecond\r\n");
-  file_system_.Inject(
-      {.operation = Operation::kRead, .name = "R.401", .at_byte = 10});
+TEST_F(ConvertFileTest, AFailedConversionIsRedoneFromItsBackup) {
+  // The backup's own name is its backup name, taken: it is converted where it
+  // is, into the same output name.
+  file_system_.AddFile("R.TXT", kText);
+  file_system_.Inject({.operation = Operation::kWrite,
+                       .name = "R.$$$",
+                       .code = 101,
+                       .transient = true});
   Convert("R.TXT");
-  EXPECT_EQ(file_system_.Contents("R.LIS"), "first\r\n");
+  ASSERT_TRUE(console_.lines.empty());
+  Convert("R.401");
+  EXPECT_EQ(console_.lines, Lines{"File R.401 Converted."});
+  EXPECT_EQ(file_system_.Contents("R.LIS"), kConverted);
+  EXPECT_EQ(file_system_.Names(), (Lines{"R.401", "R.LIS"}));
+  EXPECT_EQ(file_system_.Contents("R.401"), kText);
+}
+
+TEST_F(ConvertFileTest, ANewFileThatCannotBeRemovedIsAllThatStays) {
+  file_system_.AddFile("R.TXT", kText);
+  file_system_.AddFile("R.LIS", "earlier");
+  file_system_.Inject(
+      {.operation = Operation::kWrite, .name = "R.$$$", .code = 101});
+  file_system_.Inject(
+      {.operation = Operation::kRemove, .name = "R.$$$", .code = 5});
+  Convert("R.TXT");
   EXPECT_TRUE(console_.lines.empty());
+  EXPECT_EQ(file_system_.Contents("R.LIS"), "earlier");
+  EXPECT_EQ(file_system_.Contents("R.401"), kText);
+  EXPECT_EQ(file_system_.Names(), (Lines{"R.$$$", "R.401", "R.LIS"}));
 }
 
 }  // namespace

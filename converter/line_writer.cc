@@ -4,11 +4,12 @@
 
 #include "converter/translation/plain_lines.h"
 
-// Only the bytes of the block that lines were put in are ever written.
-// cppcheck-suppress uninitMemberVar
 LineWriter::LineWriter(FileSystem& file_system, FileHandle file,
-                       ConversionFailure& failure)
-    : file_system_(file_system), file_(file), failure_(failure) {}
+                       ConversionFailure& failure, Storage& storage)
+    : file_system_(file_system),
+      file_(file),
+      failure_(failure),
+      block_(storage.bytes) {}
 
 void LineWriter::WriteLines(const char* data, size_t size) {
   if (failure_.failed()) return;

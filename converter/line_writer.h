@@ -20,9 +20,17 @@ class LineWriter {
  public:
   static constexpr size_t kBlockSize = size_t{64} * 1024;
 
-  // Writes to file; the first failed write is noted in failure.
+  // Where the lines are gathered: too large for a small stack (ulimit -s), so
+  // the caller gives it a place of its own. Translating reads, and may
+  // rewrite, a chunk past the lines.
+  struct Storage {
+    char bytes[kBlockSize + kChunkSize];
+  };
+
+  // Writes to file through storage; the first failed write is noted in
+  // failure.
   LineWriter(FileSystem& file_system, FileHandle file,
-             ConversionFailure& failure);
+             ConversionFailure& failure, Storage& storage);
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
@@ -56,8 +64,7 @@ class LineWriter {
   size_t used_ = 0;
   size_t translated_ = 0;  // the bytes before it are whole, translated lines
   bool write_failed_ = false;  // then nothing more goes to the file
-  // Translating reads, and may rewrite, a chunk past the lines.
-  char block_[kBlockSize + kChunkSize];
+  char* const block_;
 };
 
 #endif  // MARKCONV_CONVERTER_LINE_WRITER_H_

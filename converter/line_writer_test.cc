@@ -13,6 +13,8 @@ using Operation = MemoryFileSystem::Operation;
 
 constexpr int kLines = 3000;
 
+LineWriter::Storage storage;
+
 std::string LineText(int i) {
   return "line " + std::to_string(i) +
          std::string(static_cast<size_t>(i % 90), '.');
@@ -28,16 +30,16 @@ std::string CompleteOutput() {
 std::string WriteAll(MemoryFileSystem& file_system,
                      ConversionFailure* failure) {
   FileHandle file = kNoFile;
-  EXPECT_EQ(file_system.OpenForWriting(PathName("OUT"), &file), kSuccess);
+  EXPECT_EQ(file_system.CreateNew(PathName("OUT"), &file), kSuccess);
   {
-    LineWriter writer(file_system, file, *failure);
+    LineWriter writer(file_system, file, *failure, storage);
     for (int i = 0; i < kLines; ++i) {
       std::string line = LineText(i) + "\r\n";
       writer.WriteLines(line.data(), line.size());
     }
     writer.Flush();
   }
-  file_system.Close(file);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
   return file_system.Contents("OUT");
 }
 
@@ -53,17 +55,17 @@ TEST(LineWriterTest, WritesLargeRunsAsTheyAre) {
   const std::string all = CompleteOutput();
   MemoryFileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.OpenForWriting(PathName("OUT"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(PathName("OUT"), &file), kSuccess);
   ConversionFailure failure;
   {
-    LineWriter writer(file_system, file, failure);
+    LineWriter writer(file_system, file, failure, storage);
     size_t half = all.find("\r\n", all.size() / 2) + 2;
     writer.WriteLines(all.data(), 6);
     writer.WriteLines(all.data() + 6, half - 6);
     writer.WriteLines(all.data() + half, all.size() - half);
     writer.Flush();
   }
-  file_system.Close(file);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
   EXPECT_EQ(file_system.Contents("OUT"), all);
 }
 
@@ -90,10 +92,10 @@ TEST(LineWriterTest, TranslatesShapedLinesAndWritesOnlyWholeOnes) {
   for (size_t step : {size_t{1}, size_t{61}, size_t{kShapeRoom}}) {
     MemoryFileSystem file_system;
     FileHandle file = kNoFile;
-    ASSERT_EQ(file_system.OpenForWriting(PathName("OUT"), &file), kSuccess);
+    ASSERT_EQ(file_system.CreateNew(PathName("OUT"), &file), kSuccess);
     ConversionFailure failure;
     {
-      LineWriter writer(file_system, file, failure);
+      LineWriter writer(file_system, file, failure, storage);
       Shape(writer, lines, step);
       // Lines done already keep their place after shaped ones, untouched.
       writer.WriteLines("@UN@\r\n", 6);
@@ -104,7 +106,7 @@ TEST(LineWriterTest, TranslatesShapedLinesAndWritesOnlyWholeOnes) {
       writer.EndLine();
       writer.Flush();
     }
-    file_system.Close(file);
+    EXPECT_EQ(file_system.Close(file), kSuccess);
     EXPECT_TRUE(file_system.Contents("OUT") ==
                 translated + "@UN@\r\nunder way #UN#\r\n")
         << "step " << step;
@@ -148,6 +150,24 @@ TEST(LineWriterTest, AfterAFailedWriteTheFileHoldsWhatTheDiskTook) {
       EXPECT_LE(written.size(), c.at_byte);
       EXPECT_GT(written.size() + LineWriter::kBlockSize, c.at_byte);
     }
+  }
+}
+
+TEST(LineWriterTest, AWriteThatTakesNothingIsAFullDisk) {
+  // The disk takes the bytes up to at_byte and then reports success for
+  // writes that take none: asked again and again, it would never say no.
+  const std::string complete = CompleteOutput();
+  for (uint64_t at_byte : {uint64_t{0}, uint64_t{100}, uint64_t{65536},
+                           uint64_t{complete.size() - 1}}) {
+    MemoryFileSystem file_system;
+    file_system.Inject({.operation = Operation::kWrite,
+                        .name = "OUT",
+                        .at_byte = at_byte,
+                        .silently_full = true});
+    ConversionFailure failure;
+    std::string written = WriteAll(file_system, &failure);
+    EXPECT_EQ(failure.code(), kDiskWriteError) << at_byte;
+    EXPECT_EQ(written, complete.substr(0, at_byte)) << at_byte;
   }
 }
 

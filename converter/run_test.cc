@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/argv_command_line.h"
 #include "testing/support/memory_file_system.h"
 #include "testing/support/recording_console.h"
 
@@ -21,8 +22,9 @@ TEST(RunConversionTest, ConvertsEveryArgumentInOrder) {
   std::vector<const char*> arguments = {"markconv"};
   for (const std::string& name : names) arguments.push_back(name.c_str());
   RecordingConsole console;
-  RunConversion(static_cast<int>(arguments.size()), arguments.data(),
-                file_system, console);
+  RunConversion(
+      ArgvCommandLine(static_cast<int>(arguments.size()), arguments.data()),
+      file_system, console);
   ASSERT_EQ(console.lines.size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(console.lines[i], "File " + names[i] + " Converted.");
@@ -60,7 +62,7 @@ TEST(RunConversionTest, NamesAreNeverCut) {
   const char* arguments[] = {"markconv",   past_79.c_str(),  past_255.c_str(),
                              full.c_str(), too_long.c_str(), no_room.c_str()};
   RecordingConsole console;
-  RunConversion(6, arguments, file_system, console);
+  RunConversion(ArgvCommandLine(6, arguments), file_system, console);
   EXPECT_EQ(console.lines, (std::vector<std::string>{
                                "File " + past_79 + " Converted.",
                                "File " + past_255 + " Converted.",
@@ -85,7 +87,7 @@ TEST(RunConversionTest, NoArgumentsDoNothing) {
   file_system.AddFile("A.TXT", "a");
   const char* arguments[] = {"markconv"};
   RecordingConsole console;
-  RunConversion(1, arguments, file_system, console);
+  RunConversion(ArgvCommandLine(1, arguments), file_system, console);
   EXPECT_TRUE(console.lines.empty());
   EXPECT_EQ(file_system.Names(), std::vector<std::string>{"A.TXT"});
 }

@@ -10,12 +10,17 @@ namespace {
 // The bytes shaped before plain lines are looked for again.
 constexpr size_t kShapeRun = 4096;
 
+// The blocks of the conversion, a third of a MiB: in static storage, not on
+// the stack, which can be small. Conversions run one at a time.
+BlockReader::Storage read_storage;
+LineWriter::Storage write_storage;
+
 }  // namespace
 
 void TranslateLines(FileSystem& file_system, FileHandle source,
                     FileHandle output, ConversionFailure& failure) {
-  BlockReader reader(file_system, source, failure);
-  LineWriter writer(file_system, output, failure);
+  BlockReader reader(file_system, source, failure, read_storage);
+  LineWriter writer(file_system, output, failure, write_storage);
   LineState state;
   while (!reader.AtEnd()) {
     // Most of a text is plain lines, which pass through in large runs, read

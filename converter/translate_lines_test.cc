@@ -24,10 +24,10 @@ std::string TranslateFile(MemoryFileSystem& file_system,
                           ConversionFailure* failure) {
   FileHandle source = kNoFile, output = kNoFile;
   EXPECT_EQ(file_system.OpenForReading(PathName("IN"), &source), kSuccess);
-  EXPECT_EQ(file_system.OpenForWriting(PathName("OUT"), &output), kSuccess);
+  EXPECT_EQ(file_system.CreateNew(PathName("OUT"), &output), kSuccess);
   TranslateLines(file_system, source, output, *failure);
-  file_system.Close(source);
-  file_system.Close(output);
+  EXPECT_EQ(file_system.Close(source), kSuccess);
+  EXPECT_EQ(file_system.Close(output), kSuccess);
   EXPECT_EQ(file_system.open_files(), 0);
   return file_system.Contents("OUT");
 }
@@ -152,6 +152,17 @@ TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
       }
     }
   }
+}
+
+TEST_P(TranslateLinesTest, ALineCutByAFailedReadIsNotWritten) {
+  MemoryFileSystem file_system;
+  file_system.AddFile("IN", "first\r\nsecond\r\n");
+  file_system.Inject({.operation = MemoryFileSystem::Operation::kRead,
+                      .name = "IN",
+                      .at_byte = 10});
+  ConversionFailure failure;
+  EXPECT_EQ(TranslateFile(file_system, &failure), "first\r\n");
+  EXPECT_TRUE(failure.failed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLinesTest, EachKernel(), KernelName);

@@ -1,14 +1,13 @@
 # The zip for Windows (cpack -G ZIP): markconv-VERSION-win64.zip holds a
-# folder of that name with markconv.exe, the README, the manual as plain text
-# and the copyright, each text with CR LF line ends.
+# folder of that name with markconv.exe, the read-me for Windows users, the
+# manual as plain text and the copyright, each text with CR LF line ends.
 
 install(TARGETS markconv RUNTIME DESTINATION .)
 
-configure_file(${PROJECT_SOURCE_DIR}/doc/markconv.1.in
-               ${CMAKE_CURRENT_BINARY_DIR}/markconv.1 @ONLY)
+markconv_manual_page(${CMAKE_CURRENT_BINARY_DIR}/markconv.1)
 find_program(MARKCONV_GROFF groff REQUIRED)
 set(texts README.txt markconv.txt COPYRIGHT.txt)
-set(sources ${PROJECT_SOURCE_DIR}/README.md
+set(sources ${CMAKE_CURRENT_SOURCE_DIR}/windows/README.txt
             ${CMAKE_CURRENT_BINARY_DIR}/markconv.1
             ${CMAKE_CURRENT_SOURCE_DIR}/copyright)
 foreach(text source IN ZIP_LISTS texts sources)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows zip and checks what it holds: markconv.exe, which needs
-# no DLL beyond Windows's own and converts a file, and the README, the manual
-# and the copyright as texts with CR LF line ends.
+# no DLL beyond Windows's own and converts a file, and the read-me for
+# Windows users, the manual and the copyright as texts with CR LF line ends.
 # Usage: zip_test.sh BUILD OBJDUMP EMULATOR...
 set -euo pipefail
 
@@ -33,8 +33,20 @@ for text in COPYRIGHT.txt README.txt markconv.txt; do
     exit 1
   fi
 done
-grep -q '^# markconv' README.txt
+# The read-me of the Windows user, not the developer's README.
+grep -q $'^markconv for Windows\r$' README.txt
+if grep -q 'cmake' README.txt; then
+  echo "README.txt is not the read-me for Windows" >&2
+  exit 1
+fi
 grep -q 'MARKCONV(1)' markconv.txt
+# The markers in the text and in the example, as written.
+for marker in '@UN@UN@ becomes #UN#UN@' '@DD@\.@DM@\.@DY@' '24  DD  @DD@  #DD#'; do
+  if ! grep -q "$marker" markconv.txt; then
+    echo "markconv.txt lacks '$marker'" >&2
+    exit 1
+  fi
+done
 if grep -q $'\b' markconv.txt; then
   echo "markconv.txt has overstruck characters" >&2
   exit 1

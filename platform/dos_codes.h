@@ -13,6 +13,8 @@ inline constexpr int kAccessDenied = 5;
 inline constexpr int kInvalidHandle = 6;
 inline constexpr int kNotEnoughMemory = 8;
 inline constexpr int kNotSameDevice = 17;
+// A new file's name is taken already: DOS's "create new file" fails so.
+inline constexpr int kFileExists = 80;
 // The disk took no more bytes: full, over quota or over the file-size limit.
 inline constexpr int kDiskWriteError = 101;
 inline constexpr int kWriteProtected = 150;

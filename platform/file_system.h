@@ -29,43 +29,77 @@ inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 // number (platform/dos_codes.h), 0 for success, and throws nothing. Names are
 // handed over whole, however long, so that a derived name is never cut short
 // onto another file. No operation waits for another process: opening a FIFO
-// or a device never blocks.
+// or a device never blocks. Nothing is ever written through an existing name:
+// what is written goes into a file made new (CreateNew), which a rename then
+// puts in place whole (RenameReplacing).
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
   // Opens an existing regular file with read access only. Anything else (a
   // directory, a FIFO, a device, a socket) is refused with 5.
-  virtual int OpenForReading(const PathName& name, FileHandle* file) = 0;
+  [[nodiscard]] virtual int OpenForReading(const PathName& name,
+                                           FileHandle* file) = 0;
 
-  // Opens a regular file for writing, creating it when missing; an existing
-  // file keeps its bytes (see Empty). Anything but a regular file is refused
-  // with 5, and so is a file without any write permission: the read-only mark.
-  virtual int OpenForWriting(const PathName& name, FileHandle* file) = 0;
+  // Makes a new, empty regular file called name and opens it for writing,
+  // with the permissions a new file gets. Exclusive: when anything is under
+  // name already (a file, a directory, a symbolic link, also one that leads
+  // nowhere), nothing there is opened, followed or changed, and the result is
+  // 80 (kFileExists). The platform's own file system removes the file when
+  // the program is interrupted before the file is renamed or removed (see
+  // SetUpProcess).
+  [[nodiscard]] virtual int CreateNew(const PathName& name,
+                                      FileHandle* file) = 0;
 
-  // Cuts a file opened for writing to 0 bytes.
-  virtual int Empty(FileHandle file) = 0;
+  // Gives file, made by CreateNew, the permission bits of the file called
+  // from, and as root its owner too, where the file system keeps them. A
+  // symbolic link at from is not followed and gives nothing, nor does a
+  // missing name. A file at from without any write permission, the read-only
+  // mark, is refused with 5, and so is anything that is neither a regular
+  // file nor a symbolic link.
+  [[nodiscard]] virtual int CopyPermissions(const PathName& from,
+                                            FileHandle file) = 0;
 
   // Reads up to size bytes; *got is 0 only at the end of the file.
-  virtual int Read(FileHandle file, char* buffer, size_t size, size_t* got) = 0;
+  [[nodiscard]] virtual int Read(FileHandle file, char* buffer, size_t size,
+                                 size_t* got) = 0;
 
   // Writes up to size bytes; *written can fall short when the disk fills.
-  virtual int Write(FileHandle file, const char* data, size_t size,
-                    size_t* written) = 0;
+  [[nodiscard]] virtual int Write(FileHandle file, const char* data,
+                                  size_t size, size_t* written) = 0;
 
   // Closes the file; the handle is gone whatever the result.
-  virtual int Close(FileHandle file) = 0;
+  [[nodiscard]] virtual int Close(FileHandle file) = 0;
 
-  // Renames a file. A rename never replaces an existing file: when a file of
-  // the new name exists, it fails with 5.
-  virtual int Rename(const PathName& from, const PathName& to) = 0;
+  // Renames a file, never replacing anything: when anything is under the new
+  // name (a file, a directory, a symbolic link, also one that leads nowhere),
+  // it fails with 5 and nothing changes. Where the file system can neither
+  // rename without replacing nor make hard links, the new name is first made
+  // exclusively as an empty file of the rename's own, which the rename then
+  // replaces: another run of the program finds the name taken. A crash
+  // between the two steps leaves that empty file under the new name and the
+  // file under its old name. (Under Wine the refusal is Wine's own look and
+  // rename: see Win32FileSystem::Rename.)
+  [[nodiscard]] virtual int Rename(const PathName& from,
+                                   const PathName& to) = 0;
+
+  // Renames a file onto to in one step, replacing whatever name stands there:
+  // a file, or a symbolic link, which is replaced and not followed. A
+  // directory is not replaced (5).
+  [[nodiscard]] virtual int RenameReplacing(const PathName& from,
+                                            const PathName& to) = 0;
+
+  // Removes the name: a symbolic link itself, not what it leads to.
+  [[nodiscard]] virtual int Remove(const PathName& name) = 0;
 
   // The identity of an open file.
-  virtual int Identify(FileHandle file, FileIdentity* identity) = 0;
+  [[nodiscard]] virtual int Identify(FileHandle file,
+                                     FileIdentity* identity) = 0;
 
   // The identity of the file a name leads to, following symbolic links; 2 or
   // 3 when nothing is there (a link whose target is missing included).
-  virtual int IdentifyName(const PathName& name, FileIdentity* identity) = 0;
+  [[nodiscard]] virtual int IdentifyName(const PathName& name,
+                                         FileIdentity* identity) = 0;
 };
 
 #endif  // MARKCONV_PLATFORM_FILE_SYSTEM_H_

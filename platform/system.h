@@ -1,6 +1,7 @@
 #ifndef MARKCONV_PLATFORM_SYSTEM_H_
 #define MARKCONV_PLATFORM_SYSTEM_H_
 
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 
@@ -11,9 +12,24 @@
 inline constexpr int kInterruptExitCode = 255;
 
 // Makes the process ready to convert: a keyboard interrupt ends it at once
-// with exit code 255 (kInterruptExitCode), and nothing else stops it in the
-// middle of a file.
+// with exit code 255 (kInterruptExitCode), removing first the file that
+// SystemFileSystem() made with CreateNew and has not yet renamed or removed,
+// and nothing else stops it in the middle of a file.
 void SetUpProcess();
+
+// A character of the arguments the program's entry point receives: a byte,
+// or on Windows a UTF-16 unit, as wmain receives them, since Windows keeps
+// names in UTF-16.
+#if defined(_WIN32)
+using ArgumentChar = wchar_t;
+#else
+using ArgumentChar = char;
+#endif
+
+// The command line of the count arguments the entry point received, the
+// program's name first.
+const CommandLine& SystemCommandLine(int count,
+                                     const ArgumentChar* const* arguments);
 
 // The platform's files.
 FileSystem& SystemFileSystem();

@@ -7,11 +7,11 @@
 // capacity of a PathName. Each platform sets its own limit here, and nothing
 // else in the program depends on its value.
 #if defined(_WIN32)
-// The ANSI calls of Windows take a name of fewer than MAX_PATH (260)
-// characters, however long the paths the system could take otherwise: the
-// longer paths need the wide calls, or a manifest and a policy that a console
-// program cannot count on. A character of the code page is at least a byte.
-inline constexpr int kPathNameCapacity = 260 - 1;
+// Windows takes a path of up to 32,767 UTF-16 units through its wide calls,
+// in the \\?\ form of the full path once that is MAX_PATH (260) characters
+// or longer. Names are taken whole up to as many bytes of UTF-8 as on Linux;
+// such a name has no more UTF-16 units than bytes.
+inline constexpr int kPathNameCapacity = 4096 - 1;
 #else
 // Linux counts the terminating NUL in PATH_MAX and refuses a name of PATH_MAX
 // bytes or more with ENAMETOOLONG.

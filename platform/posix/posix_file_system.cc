@@ -10,6 +10,7 @@
 #include "platform/c_name.h"
 #include "platform/dos_codes.h"
 #include "platform/posix/errno_codes.h"
+#include "platform/posix/interrupt.h"
 #include "platform/posix/rename_fallbacks.h"
 
 namespace {
@@ -19,31 +20,35 @@ int LastError() { return DosCodeFromErrno(errno); }
 // Handles of this file system are file descriptors.
 int Descriptor(FileHandle file) { return static_cast<int>(file); }
 
+// Root may write to any file, so the read-only mark of a file is that it has
+// no write permission at all.
 bool HasNoWritePermission(const struct stat& status) {
   return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// What a failed open means. A FIFO opened for writing with no reader, a
-// socket and a device without its driver give ENXIO or ENODEV: none of them
-// is a regular file.
+// Whether a failed fchmod or fchown means only that the file system keeps no
+// such thing of its own (exFAT and FAT through FUSE, some network shares).
+bool KeptByNoOne(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// What a failed open means. A socket and a device without its driver give
+// ENXIO or ENODEV: neither is a regular file.
 int OpenError() {
   return errno == ENXIO || errno == ENODEV ? kAccessDenied : LastError();
 }
 
-// Opens name with the flags and keeps the descriptor only for a regular file,
-// and for writing only one with some write permission: root may write to any
-// file, so the missing permission is checked here, as the read-only mark of
-// the file. O_NONBLOCK makes opening a FIFO or a device return at once instead
-// of waiting for the other end; on a regular file it changes nothing.
-int OpenRegular(const char* name, int flags, int* fd, struct stat* status) {
+// Opens name for reading and keeps the descriptor only for a regular file.
+// O_NONBLOCK makes opening a FIFO or a device return at once instead of
+// waiting for the other end; on a regular file it changes nothing.
+int OpenRegular(const char* name, int* fd, struct stat* status) {
   *status = {};
-  *fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  *fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (*fd < 0) return OpenError();
   int code = kSuccess;
   if (fstat(*fd, status) != 0) {
     code = LastError();
-  } else if (!S_ISREG(status->st_mode) || ((flags & O_ACCMODE) != O_RDONLY &&
-                                           HasNoWritePermission(*status))) {
+  } else if (!S_ISREG(status->st_mode)) {
     code = kAccessDenied;
   }
   if (code != kSuccess) close(*fd);
@@ -79,42 +84,46 @@ int Transfer(Call call, size_t* moved) {
 int PosixFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   int fd;
   struct stat status;
-  int code = OpenRegular(CName(name).get(), O_RDONLY, &fd, &status);
+  int code = OpenRegular(CName(name).get(), &fd, &status);
   if (code != kSuccess) return code;
-  Remember(fd, Opened(status));
+  Known known;
+  known.identified = true;
+  known.identity = IdentityOf(status);
+  Remember(fd, known);
   *file = fd;
   return kSuccess;
 }
 
-int PosixFileSystem::OpenForWriting(const PathName& name, FileHandle* file) {
-  CName path(name);
-  // A new file is made exclusively, so that its own permissions (from the
-  // umask) are never mistaken for a read-only mark. Should the file vanish
-  // between the two opens, creating it is tried once more.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = open(path.get(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      Remember(fd, Made());
-      *file = fd;
-      return kSuccess;
-    }
-    if (errno != EEXIST) return LastError();
-    struct stat status;
-    int code = OpenRegular(path.get(), O_WRONLY, &fd, &status);
-    if (code == kSuccess) {
-      Remember(fd, Opened(status));
-      *file = fd;
-    }
-    if (code != kFileNotFound) return code;
-  }
-  return kFileNotFound;
+int PosixFileSystem::CreateNew(const PathName& name, FileHandle* file) {
+  // The file is never there without being known for removal on an interrupt.
+  InterruptsHeld held;
+  int fd = open(CName(name).get(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? kFileExists : LastError();
+  RemoveOnInterrupt(name);
+  *file = fd;
+  return kSuccess;
 }
 
-int PosixFileSystem::Empty(FileHandle file) {
-  Known* known = Find(Descriptor(file));
-  if (known != nullptr && known->empty) return kSuccess;
-  if (ftruncate(Descriptor(file), 0) != 0) return LastError();
-  if (known != nullptr) known->empty = true;
+int PosixFileSystem::CopyPermissions(const PathName& from, FileHandle file) {
+  struct stat status;
+  if (lstat(CName(from).get(), &status) != 0) {
+    return errno == ENOENT ? kSuccess : LastError();
+  }
+  if (S_ISLNK(status.st_mode)) return kSuccess;
+  if (!S_ISREG(status.st_mode) || HasNoWritePermission(status)) {
+    return kAccessDenied;
+  }
+  // The owner first: a change of owner clears the set-user-ID and
+  // set-group-ID bits that the mode then gives.
+  int fd = Descriptor(file);
+  if (geteuid() == 0 && fchown(fd, status.st_uid, status.st_gid) != 0 &&
+      !KeptByNoOne(errno)) {
+    return LastError();
+  }
+  if (fchmod(fd, status.st_mode & 07777) != 0 && !KeptByNoOne(errno)) {
+    return LastError();
+  }
   return kSuccess;
 }
 
@@ -125,7 +134,6 @@ int PosixFileSystem::Read(FileHandle file, char* buffer, size_t size,
 
 int PosixFileSystem::Write(FileHandle file, const char* data, size_t size,
                            size_t* written) {
-  if (Known* known = Find(Descriptor(file))) known->empty = false;
   return Transfer([&] { return write(Descriptor(file), data, size); }, written);
 }
 
@@ -139,15 +147,37 @@ int PosixFileSystem::Close(FileHandle file) {
 
 int PosixFileSystem::Rename(const PathName& from, const PathName& to) {
   CName old_name(from), new_name(to);
+  // The fallbacks take two steps; an interrupt waits until both are done.
+  InterruptsHeld held;
+#ifdef MARKCONV_HAVE_RENAMEAT2
+  // renameat2 is Linux's own, and the build uses it only where it finds it.
+  // EINVAL or ENOSYS: this file system or kernel cannot refuse to replace.
   if (renameat2(AT_FDCWD, old_name.get(), AT_FDCWD, new_name.get(),
                 RENAME_NOREPLACE) == 0) {
     return kSuccess;
   }
-  // EINVAL or ENOSYS: this file system or kernel cannot refuse to replace.
   if (errno != EINVAL && errno != ENOSYS) return LastError();
+#endif
+  // Elsewhere, and where the call is refused, the file is linked under the
+  // new name and unlinked from the old; without hard links a placeholder
+  // holds the new name first.
   int code = RenameByLink(old_name.get(), new_name.get());
   if (code != kInvalidFunction) return code;
   return RenameUnlessTaken(old_name.get(), new_name.get());
+}
+
+int PosixFileSystem::RenameReplacing(const PathName& from, const PathName& to) {
+  InterruptsHeld held;
+  if (rename(CName(from).get(), CName(to).get()) != 0) return LastError();
+  KeepOnInterrupt(from);
+  return kSuccess;
+}
+
+int PosixFileSystem::Remove(const PathName& name) {
+  InterruptsHeld held;
+  if (unlink(CName(name).get()) != 0) return LastError();
+  KeepOnInterrupt(name);
+  return kSuccess;
 }
 
 int PosixFileSystem::Identify(FileHandle file, FileIdentity* identity) {
@@ -166,17 +196,12 @@ int PosixFileSystem::Identify(FileHandle file, FileIdentity* identity) {
   return kSuccess;
 }
 
-PosixFileSystem::Known PosixFileSystem::Opened(const struct stat& status) {
-  Known known;
-  known.identified = true;
-  known.identity = IdentityOf(status);
-  return known;
-}
-
-PosixFileSystem::Known PosixFileSystem::Made() {
-  Known known;
-  known.empty = true;
-  return known;
+int PosixFileSystem::IdentifyName(const PathName& name,
+                                  FileIdentity* identity) {
+  struct stat status;
+  if (stat(CName(name).get(), &status) != 0) return LastError();
+  *identity = IdentityOf(status);
+  return kSuccess;
 }
 
 PosixFileSystem::Known* PosixFileSystem::Find(int fd) {
@@ -185,12 +210,4 @@ PosixFileSystem::Known* PosixFileSystem::Find(int fd) {
 
 void PosixFileSystem::Remember(int fd, const Known& known) {
   if (Known* slot = Find(fd)) *slot = known;
-}
-
-int PosixFileSystem::IdentifyName(const PathName& name,
-                                  FileIdentity* identity) {
-  struct stat status;
-  if (stat(CName(name).get(), &status) != 0) return LastError();
-  *identity = IdentityOf(status);
-  return kSuccess;
 }

@@ -8,35 +8,35 @@
 // The file services on a POSIX system; handles are file descriptors.
 class PosixFileSystem : public FileSystem {
  public:
-  int OpenForReading(const PathName& name, FileHandle* file) override;
-  int OpenForWriting(const PathName& name, FileHandle* file) override;
-  int Empty(FileHandle file) override;
-  int Read(FileHandle file, char* buffer, size_t size, size_t* got) override;
-  int Write(FileHandle file, const char* data, size_t size,
-            size_t* written) override;
-  int Close(FileHandle file) override;
-  int Rename(const PathName& from, const PathName& to) override;
-  int Identify(FileHandle file, FileIdentity* identity) override;
-  int IdentifyName(const PathName& name, FileIdentity* identity) override;
+  [[nodiscard]] int OpenForReading(const PathName& name,
+                                   FileHandle* file) override;
+  [[nodiscard]] int CreateNew(const PathName& name, FileHandle* file) override;
+  [[nodiscard]] int CopyPermissions(const PathName& from,
+                                    FileHandle file) override;
+  [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
+                         size_t* got) override;
+  [[nodiscard]] int Write(FileHandle file, const char* data, size_t size,
+                          size_t* written) override;
+  [[nodiscard]] int Close(FileHandle file) override;
+  [[nodiscard]] int Rename(const PathName& from, const PathName& to) override;
+  [[nodiscard]] int RenameReplacing(const PathName& from,
+                                    const PathName& to) override;
+  [[nodiscard]] int Remove(const PathName& name) override;
+  [[nodiscard]] int Identify(FileHandle file, FileIdentity* identity) override;
+  [[nodiscard]] int IdentifyName(const PathName& name,
+                                 FileIdentity* identity) override;
 
  private:
-  // What is known of an open file since it was opened, which saves a system
-  // call per question: the identity of an open file never changes, and a file
-  // made here exclusively is empty until written to. Kept for the descriptors
-  // below kKnown; handles are closed only by Close.
+  // The identity of a file opened for reading, known since it was opened,
+  // which saves a system call: the identity of an open file never changes.
+  // Kept for the descriptors below kKnown; handles are closed only by Close.
   struct Known {
     bool identified = false;
-    bool empty = false;
     FileIdentity identity;
   };
   static constexpr int kKnown = 64;
-
-  // Of a file opened with this status; of a file just made.
-  static Known Opened(const struct stat& status);
-  static Known Made();
   Known* Find(int fd);
   void Remember(int fd, const Known& known);
-
   Known known_[kKnown];
 };
 

@@ -57,12 +57,44 @@ TEST(PosixFileSystemTest, RenameNeverReplaces) {
     EXPECT_EQ(dir.Read("A.TXT"), "a");
     EXPECT_EQ(dir.Read("B.401"), "b");
     EXPECT_EQ(rename(dir, "MISSING", "C.401"), kFileNotFound);
+    EXPECT_FALSE(dir.Exists("C.401")) << "a failed rename leaves no name";
     EXPECT_EQ(rename(dir, "A.TXT", "NODIR/A.401"), kFileNotFound);
     EXPECT_EQ(rename(dir, "A.TXT", "FILE/A.401"), kPathNotFound);
     EXPECT_EQ(rename(dir, "A.TXT", "A.401"), kSuccess);
     EXPECT_FALSE(dir.Exists("A.TXT"));
     EXPECT_EQ(dir.Read("A.401"), "a");
   }
+}
+
+using RenameByLinkDeathTest = ::testing::Test;
+
+TEST_F(RenameByLinkDeathTest, AnOldNameThatStaysTakesTheNewNameBack) {
+  // The file's folder may not be written, the new name's may: the link is
+  // made, the old name cannot go. Root may write anywhere, so the rename
+  // runs as nobody.
+  ScratchDirectory dir;
+  const std::string from = dir / "RO/A.TXT", to = dir / "RW/A.401";
+  ASSERT_EQ(mkdir((dir / "RO").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "RW").c_str(), 0755), 0);
+  dir.Write("RO/A.TXT", "a");
+  const uid_t nobody = 65534;
+  if (geteuid() == 0) {
+    for (const char* name : {"RO", "RW", "RO/A.TXT"}) {
+      ASSERT_EQ(chown((dir / name).c_str(), nobody, nobody), 0);
+    }
+  }
+  ASSERT_EQ(chmod((dir / "RO").c_str(), 0555), 0);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
+          _exit(100);
+        }
+        _exit(RenameByLink(from.c_str(), to.c_str()));
+      },
+      testing::ExitedWithCode(kAccessDenied), "");
+  EXPECT_EQ(dir.Read("RO/A.TXT"), "a");
+  EXPECT_FALSE(dir.Exists("RW/A.401"));
+  chmod((dir / "RO").c_str(), 0755);
 }
 
 // Fails the test, instead of holding the suite, when an open blocks.
@@ -129,64 +161,211 @@ TEST_F(FileKindsTest, OpensOnlyRegularFilesForReading) {
   EXPECT_EQ(dir_.Read("A.TXT"), "abc");
 }
 
-TEST_F(FileKindsTest, OpensOnlyRegularFilesForWriting) {
-  FileHandle file = kNoFile;
-  for (const std::string& name : Others()) {
-    EXPECT_EQ(file_system_.OpenForWriting(Name(name), &file), kAccessDenied)
-        << name;
+TEST_F(FileKindsTest, CreateNewNeverOpensWhatIsThere) {
+  std::vector<std::string> names = Others();
+  for (const char* name : {"A.TXT", "L1", "DANGLING", "LOOP"}) {
+    names.push_back(dir_ / name);
   }
-  // A FIFO with a reader would take the bytes: it is refused all the same.
+  // A FIFO with a reader would take bytes: it is as taken as the rest.
   int reader = open((dir_ / "P.TXT").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_EQ(file_system_.OpenForWriting(Name(dir_ / "P.TXT"), &file),
-            kAccessDenied);
+  FileHandle file = kNoFile;
+  for (const std::string& name : names) {
+    EXPECT_EQ(file_system_.CreateNew(Name(name), &file), kFileExists) << name;
+  }
   close(reader);
+  EXPECT_EQ(dir_.Read("A.TXT"), "abc");
+  EXPECT_FALSE(dir_.Exists("MISSING")) << "a link that leads nowhere stays so";
 }
 
-TEST(PosixFileSystemTest, OpenForWritingKeepsTheBytesUntilEmptied) {
+// The permission bits of a file.
+mode_t ModeOf(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+TEST(PosixFileSystemTest, CreateNewMakesAnEmptyFileOfItsOwn) {
   ScratchDirectory dir;
-  dir.Write("OLD.LIS", "old contents");
-  dir.Write("RO.LIS", "read-only");
-  chmod((dir / "RO.LIS").c_str(), 0444);
   PosixFileSystem file_system;
   FileHandle file = kNoFile;
-
-  // Refused even for root, who could write to it.
-  EXPECT_EQ(file_system.OpenForWriting(Name(dir / "RO.LIS"), &file),
-            kAccessDenied);
-  EXPECT_EQ(dir.Read("RO.LIS"), "read-only");
-
-  ASSERT_EQ(file_system.OpenForWriting(Name(dir / "OLD.LIS"), &file), kSuccess);
-  EXPECT_EQ(file_system.Close(file), kSuccess);
-  EXPECT_EQ(dir.Read("OLD.LIS"), "old contents");
-
-  ASSERT_EQ(file_system.OpenForWriting(Name(dir / "OLD.LIS"), &file), kSuccess);
-  EXPECT_EQ(file_system.Empty(file), kSuccess);
-  size_t written = 0;
-  EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
-  EXPECT_EQ(written, 3u);
-  EXPECT_EQ(file_system.Close(file), kSuccess);
-  EXPECT_EQ(dir.Read("OLD.LIS"), "new");
-
-  // A file made here and written to is emptied too.
-  ASSERT_EQ(file_system.OpenForWriting(Name(dir / "MADE.LIS"), &file),
-            kSuccess);
-  EXPECT_EQ(file_system.Write(file, "abc", 3, &written), kSuccess);
-  EXPECT_EQ(file_system.Empty(file), kSuccess);
-  EXPECT_EQ(file_system.Close(file), kSuccess);
-  EXPECT_TRUE(dir.Exists("MADE.LIS"));
-  EXPECT_EQ(dir.Read("MADE.LIS"), "");
-
-  // A file made under a umask that leaves it no write bits is still ours.
-  mode_t old_mask = umask(0222);
-  int created = file_system.OpenForWriting(Name(dir / "NEW.LIS"), &file);
-  umask(old_mask);
-  ASSERT_EQ(created, kSuccess);
-  EXPECT_EQ(file_system.Close(file), kSuccess);
-  EXPECT_TRUE(dir.Exists("NEW.LIS"));
-
-  EXPECT_EQ(file_system.OpenForWriting(Name(dir / "NODIR/X.LIS"), &file),
+  struct Case {
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{022, 0644}, {077, 0600}, {0222, 0444}};
+  for (const Case& c : cases) {
+    const std::string name = "NEW" + std::to_string(c.umask);
+    mode_t old_mask = umask(c.umask);
+    int code = file_system.CreateNew(Name(dir / name), &file);
+    umask(old_mask);
+    ASSERT_EQ(code, kSuccess) << c.umask;
+    // Writable through its handle, whatever its bits say.
+    size_t written = 0;
+    EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
+    EXPECT_EQ(written, 3u);
+    EXPECT_EQ(file_system.Close(file), kSuccess);
+    EXPECT_EQ(dir.Read(name), "new");
+    EXPECT_EQ(ModeOf(dir / name), c.mode) << "what creating a file gives";
+  }
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "NODIR/X.LIS"), &file),
             kFileNotFound);
+}
+
+TEST(PosixFileSystemTest, CopyPermissionsGivesTheBitsOfTheFileItself) {
+  ScratchDirectory dir;
+  PosixFileSystem file_system;
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* what;
+    bool (*set_up)(const ScratchDirectory&);
+    int code;
+    mode_t mode;  // of the new file afterwards
+  } cases[] = {
+      {"missing", [](const ScratchDirectory&) { return true; }, kSuccess, 0600},
+      {"a private file",
+       [](const ScratchDirectory& dir) {
+         dir.Write("OLD", "");
+         return chmod((dir / "OLD").c_str(), 0640) == 0;
+       },
+       kSuccess, 0640},
+      {"a file with a set-group-ID bit",
+       [](const ScratchDirectory& dir) {
+         dir.Write("OLD", "");
+         return chmod((dir / "OLD").c_str(), 02664) == 0;
+       },
+       kSuccess, 02664},
+      {"writable by its group only",
+       [](const ScratchDirectory& dir) {
+         dir.Write("OLD", "");
+         return chmod((dir / "OLD").c_str(), 0464) == 0;
+       },
+       kSuccess, 0464},
+      {"read-only",
+       [](const ScratchDirectory& dir) {
+         dir.Write("OLD", "");
+         return chmod((dir / "OLD").c_str(), 0444) == 0;
+       },
+       kAccessDenied, 0600},
+      {"a symbolic link to a read-only file, which is not followed",
+       [](const ScratchDirectory& dir) {
+         dir.Write("RO", "");
+         return chmod((dir / "RO").c_str(), 0444) == 0 &&
+                symlink("RO", (dir / "OLD").c_str()) == 0;
+       },
+       kSuccess, 0600},
+      {"a directory",
+       [](const ScratchDirectory& dir) {
+         return mkdir((dir / "OLD").c_str(), 0755) == 0;
+       },
+       kAccessDenied, 0600},
+      {"a FIFO",
+       [](const ScratchDirectory& dir) {
+         return mkfifo((dir / "OLD").c_str(), 0644) == 0;
+       },
+       kAccessDenied, 0600},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    ASSERT_TRUE(c.set_up(dir)) << c.what;
+    mode_t old_mask = umask(077);
+    FileHandle file = kNoFile;
+    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
+    umask(old_mask);
+    EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), file), c.code)
+        << c.what;
+    EXPECT_EQ(file_system.Close(file), kSuccess);
+    EXPECT_EQ(ModeOf(dir / "NEW"), c.mode) << c.what;
+  }
+  // As root, the owner and group too.
+  if (root) {
+    ScratchDirectory dir;
+    dir.Write("OLD", "");
+    ASSERT_EQ(chown((dir / "OLD").c_str(), 1234, 5678), 0);
+    ASSERT_EQ(chmod((dir / "OLD").c_str(), 04640), 0);
+    FileHandle file = kNoFile;
+    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
+    EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), file), kSuccess);
+    EXPECT_EQ(file_system.Close(file), kSuccess);
+    struct stat status;
+    ASSERT_EQ(stat((dir / "NEW").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 1234u);
+    EXPECT_EQ(status.st_gid, 5678u);
+    EXPECT_EQ(status.st_mode & 07777, 04640u) << "the bits after the owner";
+  }
+}
+
+TEST(PosixFileSystemTest, RenameReplacingReplacesTheNameItself) {
+  PosixFileSystem file_system;
+  struct Case {
+    const char* what;
+    bool (*set_up)(const ScratchDirectory&);
+    int code;
+  } cases[] = {
+      {"nothing", [](const ScratchDirectory&) { return true; }, kSuccess},
+      {"a file",
+       [](const ScratchDirectory& dir) {
+         dir.Write("OUT", "old");
+         return true;
+       },
+       kSuccess},
+      {"a read-only file",
+       [](const ScratchDirectory& dir) {
+         dir.Write("OUT", "old");
+         return chmod((dir / "OUT").c_str(), 0444) == 0;
+       },
+       kSuccess},
+      {"a symbolic link to another file",
+       [](const ScratchDirectory& dir) {
+         return symlink("OTHER", (dir / "OUT").c_str()) == 0;
+       },
+       kSuccess},
+      {"a symbolic link that leads nowhere",
+       [](const ScratchDirectory& dir) {
+         return symlink("NOWHERE", (dir / "OUT").c_str()) == 0;
+       },
+       kSuccess},
+      {"a directory",
+       [](const ScratchDirectory& dir) {
+         return mkdir((dir / "OUT").c_str(), 0755) == 0;
+       },
+       kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    dir.Write("NEW", "new");
+    dir.Write("OTHER", "other");
+    ASSERT_TRUE(c.set_up(dir)) << c.what;
+    EXPECT_EQ(file_system.RenameReplacing(Name(dir / "NEW"), Name(dir / "OUT")),
+              c.code)
+        << c.what;
+    if (c.code == kSuccess) {
+      EXPECT_FALSE(dir.Exists("NEW")) << c.what;
+      EXPECT_EQ(dir.Read("OUT"), "new") << c.what;
+      struct stat status;
+      ASSERT_EQ(lstat((dir / "OUT").c_str(), &status), 0);
+      EXPECT_TRUE(S_ISREG(status.st_mode)) << "no link any more: " << c.what;
+    } else {
+      EXPECT_EQ(dir.Read("NEW"), "new") << c.what;
+    }
+    EXPECT_EQ(dir.Read("OTHER"), "other") << c.what;
+    EXPECT_FALSE(dir.Exists("NOWHERE")) << c.what;
+  }
+  ScratchDirectory dir;
+  EXPECT_EQ(file_system.RenameReplacing(Name(dir / "MISSING"), Name(dir / "X")),
+            kFileNotFound);
+}
+
+TEST(PosixFileSystemTest, RemoveRemovesTheNameItself) {
+  ScratchDirectory dir;
+  dir.Write("A", "a");
+  dir.Write("B", "b");
+  ASSERT_EQ(symlink("B", (dir / "LINK").c_str()), 0);
+  PosixFileSystem file_system;
+  EXPECT_EQ(file_system.Remove(Name(dir / "A")), kSuccess);
+  EXPECT_EQ(file_system.Remove(Name(dir / "LINK")), kSuccess);
+  EXPECT_FALSE(dir.Exists("A"));
+  EXPECT_FALSE(dir.Exists("LINK"));
+  EXPECT_EQ(dir.Read("B"), "b");
+  EXPECT_EQ(file_system.Remove(Name(dir / "A")), kFileNotFound);
 }
 
 // dir / file, padded with "./" and "/" to the longest name a PathName holds.
@@ -232,20 +411,20 @@ TEST_F(FileKindsTest, IdentifiesFilesWhateverNameLeadsThere) {
   EXPECT_EQ(file_system_.Identify(file, &other), kSuccess);
   EXPECT_TRUE(SameFile(a, other));
   EXPECT_TRUE(other.regular);
-  file_system_.Close(file);
+  EXPECT_EQ(file_system_.Close(file), kSuccess);
 
-  // A file made for writing, and the next file that gets its descriptor.
-  ASSERT_EQ(file_system_.OpenForWriting(Name(dir_ / "NEW"), &file), kSuccess);
+  // A file made new, and the next file that gets its descriptor.
+  ASSERT_EQ(file_system_.CreateNew(Name(dir_ / "NEW"), &file), kSuccess);
   FileIdentity made, named;
   EXPECT_EQ(file_system_.Identify(file, &made), kSuccess);
   ASSERT_EQ(file_system_.IdentifyName(Name(dir_ / "NEW"), &named), kSuccess);
   EXPECT_TRUE(SameFile(made, named));
-  file_system_.Close(file);
+  EXPECT_EQ(file_system_.Close(file), kSuccess);
   ASSERT_EQ(file_system_.OpenForReading(Name(dir_ / "B.TXT"), &file), kSuccess);
   ASSERT_EQ(file_system_.Identify(file, &made), kSuccess);
   ASSERT_EQ(file_system_.IdentifyName(Name(dir_ / "B.TXT"), &named), kSuccess);
   EXPECT_TRUE(SameFile(made, named));
-  file_system_.Close(file);
+  EXPECT_EQ(file_system_.Close(file), kSuccess);
 
   for (const std::string& name : Others()) {
     ASSERT_EQ(file_system_.IdentifyName(Name(name), &other), kSuccess) << name;

@@ -1,6 +1,6 @@
 #include "platform/posix/rename_fallbacks.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,20 +25,25 @@ int RenameByLink(const char* from, const char* to) {
     }
     return LastError();
   }
-  // Should the old name stay, the file is under both names: nothing is lost.
-  if (unlink(from) != 0) return LastError();
+  if (unlink(from) != 0) {
+    // The rename failed, so the file keeps only its old name.
+    int code = LastError();
+    unlink(to);
+    return code;
+  }
   return kSuccess;
 }
 
 int RenameUnlessTaken(const char* from, const char* to) {
-  // The last resort, for file systems that can neither rename without
-  // replacing nor link (exFAT and FAT through FUSE, many network shares): a
-  // file that someone else creates under the new name between this look and
-  // the rename is replaced by it. renameat2 with RENAME_NOREPLACE and
-  // RenameByLink leave no such gap.
-  struct stat status;
-  if (lstat(to, &status) == 0) return kAccessDenied;
-  if (errno != ENOENT) return LastError();
-  if (rename(from, to) != 0) return LastError();
+  // A crash between the two steps leaves the placeholder, empty, and the
+  // file under its old name: no byte is lost.
+  int placeholder = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (placeholder < 0) return LastError();
+  close(placeholder);
+  if (rename(from, to) != 0) {
+    int code = LastError();
+    unlink(to);
+    return code;
+  }
   return kSuccess;
 }

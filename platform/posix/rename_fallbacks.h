@@ -1,15 +1,20 @@
 #ifndef MARKCONV_PLATFORM_POSIX_RENAME_FALLBACKS_H_
 #define MARKCONV_PLATFORM_POSIX_RENAME_FALLBACKS_H_
 
-// The ways to rename without replacing where RENAME_NOREPLACE is missing,
+// The ways to rename without replacing where the system has no rename that
+// refuses to (RENAME_NOREPLACE, Linux's own) or the file system refuses it,
 // in the order they are tried; each returns a DOS error number.
 
-// Links the new name first, which fails when it exists, and only then
-// removes the old name. 1 when the file system has no hard links.
-int RenameByLink(const char* from, const char* to);
+// Links the new name first, which fails when anything is there, and only
+// then removes the old name; should that fail, the new name goes again and
+// the file stays as it was. 1 when the file system has no hard links.
+[[nodiscard]] int RenameByLink(const char* from, const char* to);
 
-// Looks whether the new name exists, and renames only when it does not. Not
-// atomic: the last resort.
-int RenameUnlessTaken(const char* from, const char* to);
+// The last resort, for file systems that can neither rename without
+// replacing nor link (exFAT and FAT through FUSE, many network shares): makes
+// the new name exclusively as an empty placeholder, which fails when anything
+// is there, and then renames onto it. Another run that comes between finds
+// the name taken; only a program that itself replaces names could.
+[[nodiscard]] int RenameUnlessTaken(const char* from, const char* to);
 
 #endif  // MARKCONV_PLATFORM_POSIX_RENAME_FALLBACKS_H_

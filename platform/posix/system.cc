@@ -1,23 +1,16 @@
 #include "platform/system.h"
 
 #include <signal.h>
-#include <unistd.h>
 
+#include "platform/argv_command_line.h"
+#include "platform/posix/interrupt.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/stdout_console.h"
 
-namespace {
-
-void ExitOnInterrupt(int) { _exit(kInterruptExitCode); }
-
-}  // namespace
-
 void SetUpProcess() {
-  // Ctrl-C ends the program at once: nothing is printed, flushed or closed.
-  struct sigaction interrupt = {};
-  interrupt.sa_handler = ExitOnInterrupt;
-  sigemptyset(&interrupt.sa_mask);
-  sigaction(SIGINT, &interrupt, nullptr);
+  // Ctrl-C ends the program at once: nothing is printed, flushed or closed,
+  // and only the new file of the conversion under way is removed.
+  EndOnInterrupt();
 
   // A closed standard output must not end the program in the middle of a
   // file, and a file-size limit is a full disk: the write fails with EFBIG,
@@ -27,6 +20,12 @@ void SetUpProcess() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
   sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+const CommandLine& SystemCommandLine(int count,
+                                     const ArgumentChar* const* arguments) {
+  static ArgvCommandLine command_line(count, arguments);
+  return command_line;
 }
 
 FileSystem& SystemFileSystem() {

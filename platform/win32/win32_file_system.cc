@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include "platform/c_name.h"
 #include "platform/dos_codes.h"
+#include "platform/win32/interrupt.h"
+#include "platform/win32/wide_name.h"
 #include "platform/win32/win32_error_codes.h"
 
 namespace {
@@ -35,11 +36,30 @@ int KeepOnlyDiskFiles(HANDLE handle) {
   return kAccessDenied;
 }
 
+// What a failed CreateNew means: a name that exists is 80, as DOS's "create
+// new file" gives, where the table has 5 for renames.
+int CreateError() {
+  DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+    return kFileExists;
+  }
+  return DosCodeFromWin32Error(error);
+}
+
+// After a failed look at a name: nothing there is success.
+int MissingOrError() {
+  DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND) return kSuccess;
+  return DosCodeFromWin32Error(error);
+}
+
 }  // namespace
 
 int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
+  WideName path(name);
+  if (path.code() != kSuccess) return path.code();
   HANDLE handle =
-      CreateFileA(CName(name).get(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+      CreateFileW(path.get(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   int code = KeepOnlyDiskFiles(handle);
@@ -47,34 +67,32 @@ int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   return code;
 }
 
-int Win32FileSystem::OpenForWriting(const PathName& name, FileHandle* file) {
-  HANDLE handle =
-      CreateFileA(CName(name).get(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastError();
-  int code = KeepOnlyDiskFiles(handle);
-  if (code != kSuccess) return code;
-  // Windows itself refuses to open a read-only file for writing, but Wine
-  // running as root does not; the attribute is checked here for both.
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(handle, &information)) {
-    code = LastError();
-  } else if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-    code = kAccessDenied;
-  }
-  if (code != kSuccess) {
-    CloseHandle(handle);
-    return code;
-  }
+int Win32FileSystem::CreateNew(const PathName& name, FileHandle* file) {
+  // The file is never there without being known for removal on an interrupt,
+  // whose handler deletes it while it is open: hence FILE_SHARE_DELETE.
+  WideName path(name);
+  if (path.code() != kSuccess) return path.code();
+  InterruptsHeld held;
+  HANDLE handle = CreateFileW(path.get(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return CreateError();
+  RemoveOnInterrupt(name, path);
   *file = ToFileHandle(handle);
   return kSuccess;
 }
 
-int Win32FileSystem::Empty(FileHandle file) {
-  LARGE_INTEGER start = {};
-  if (!SetFilePointerEx(Handle(file), start, nullptr, FILE_BEGIN) ||
-      !SetEndOfFile(Handle(file))) {
-    return LastError();
+int Win32FileSystem::CopyPermissions(const PathName& from, FileHandle) {
+  // Windows keeps no permission bits: a new file takes the rights of its
+  // folder. What stays to check is the read-only attribute, and what the name
+  // itself is (a symbolic link is not followed).
+  WideName path(from);
+  if (path.code() != kSuccess) return path.code();
+  DWORD attributes = GetFileAttributesW(path.get());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return MissingOrError();
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kSuccess;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    return kAccessDenied;
   }
   return kSuccess;
 }
@@ -112,8 +130,36 @@ int Win32FileSystem::Close(FileHandle file) {
 int Win32FileSystem::Rename(const PathName& from, const PathName& to) {
   // Without MOVEFILE_REPLACE_EXISTING an existing new name is refused, and
   // without MOVEFILE_COPY_ALLOWED a move to another drive is.
-  if (MoveFileExA(CName(from).get(), CName(to).get(), 0)) return kSuccess;
+  WideName old_path(from);
+  if (old_path.code() != kSuccess) return old_path.code();
+  WideName new_path(to);
+  if (new_path.code() != kSuccess) return new_path.code();
+  if (MoveFileExW(old_path.get(), new_path.get(), 0)) return kSuccess;
   return LastError();
+}
+
+int Win32FileSystem::RenameReplacing(const PathName& from, const PathName& to) {
+  // Within one drive a move is a rename, which replaces the name in one step
+  // and does not follow a symbolic link there.
+  WideName old_path(from);
+  if (old_path.code() != kSuccess) return old_path.code();
+  WideName new_path(to);
+  if (new_path.code() != kSuccess) return new_path.code();
+  InterruptsHeld held;
+  if (!MoveFileExW(old_path.get(), new_path.get(), MOVEFILE_REPLACE_EXISTING)) {
+    return LastError();
+  }
+  KeepOnInterrupt(from);
+  return kSuccess;
+}
+
+int Win32FileSystem::Remove(const PathName& name) {
+  WideName path(name);
+  if (path.code() != kSuccess) return path.code();
+  InterruptsHeld held;
+  if (!DeleteFileW(path.get())) return LastError();
+  KeepOnInterrupt(name);
+  return kSuccess;
 }
 
 int Win32FileSystem::Identify(FileHandle file, FileIdentity* identity) {
@@ -135,10 +181,11 @@ int Win32FileSystem::IdentifyName(const PathName& name,
                                   FileIdentity* identity) {
   // No access asked for: the look conflicts with no other process's sharing,
   // and a directory opens with backup semantics.
-  HANDLE handle =
-      CreateFileA(CName(name).get(), 0,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  WideName path(name);
+  if (path.code() != kSuccess) return path.code();
+  HANDLE handle = CreateFileW(
+      path.get(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   int code = Identify(ToFileHandle(handle), identity);
   CloseHandle(handle);

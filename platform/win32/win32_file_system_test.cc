@@ -2,16 +2,82 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 #include "gtest/gtest.h"
 #include "platform/dos_codes.h"
+#include "platform/wtf8/wtf8.h"
 #include "testing/support/path_names.h"
 #include "testing/support/scratch_directory.h"
 
 namespace {
 
 PathName Name(const std::string& path) { return NameOf(path); }
+
+// The name as the program holds it: the WTF-8 of the wide name.
+PathName Name(const std::wstring& path) {
+  char text[PathName::kMax];
+  size_t length = Wtf8FromWide(path.data(), path.size(), text, sizeof text);
+  EXPECT_NE(length, kNotConverted);
+  return NameOf(std::string_view(text, length == kNotConverted ? 0 : length));
+}
+
+std::wstring Wide(const ScratchDirectory& dir) {
+  return std::filesystem::path(dir.path()).wstring();
+}
+
+// Makes a file of one byte under the wide name.
+bool MakeFile(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool done = WriteFile(file, "x", 1, &written, nullptr) && written == 1;
+  return CloseHandle(file) && done;
+}
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Opens, reads, identifies and renames the file of the wide name stem +
+// extension, and makes, puts in place and removes new files beside it, as a
+// conversion does, through the names the program holds.
+void UseFile(const std::wstring& stem, const std::wstring& extension) {
+  Win32FileSystem file_system;
+  const PathName name = Name(stem + extension);
+  FileHandle file = kNoFile;
+  ASSERT_EQ(file_system.OpenForReading(name, &file), kSuccess);
+  char byte = 0;
+  size_t got = 0;
+  EXPECT_EQ(file_system.Read(file, &byte, 1, &got), kSuccess);
+  EXPECT_EQ(got, 1u);
+  FileIdentity opened, named;
+  EXPECT_EQ(file_system.Identify(file, &opened), kSuccess);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_EQ(file_system.IdentifyName(name, &named), kSuccess);
+  EXPECT_TRUE(SameFile(opened, named));
+
+  EXPECT_EQ(file_system.Rename(name, Name(stem + L".401")), kSuccess);
+  EXPECT_FALSE(Exists(stem + extension));
+  EXPECT_TRUE(Exists(stem + L".401"));
+  const std::wstring output = stem + L".LIS", made = stem + L".$$$";
+  ASSERT_EQ(file_system.CreateNew(Name(made), &file), kSuccess);
+  EXPECT_EQ(file_system.CopyPermissions(Name(output), file), kSuccess);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_EQ(file_system.RenameReplacing(Name(made), Name(output)), kSuccess);
+  EXPECT_FALSE(Exists(made));
+  EXPECT_TRUE(Exists(output));
+  // The attribute of the output now there is seen under its name.
+  ASSERT_TRUE(SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_EQ(file_system.CreateNew(Name(made), &file), kSuccess);
+  EXPECT_EQ(file_system.CopyPermissions(Name(output), file), kAccessDenied);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_EQ(file_system.Remove(Name(made)), kSuccess);
+  EXPECT_FALSE(Exists(made));
+  SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
 
 TEST(Win32FileSystemTest, OpensOnlyDiskFilesForReading) {
   ScratchDirectory dir;
@@ -40,8 +106,10 @@ TEST(Win32FileSystemTest, OpensOnlyDiskFilesForReading) {
 
   ASSERT_EQ(file_system.OpenForReading(Name(dir / "A.TXT"), &file), kSuccess);
   // Shared for reading only: nobody writes the file while it is read.
-  FileHandle writer = kNoFile;
-  EXPECT_NE(file_system.OpenForWriting(Name(dir / "A.TXT"), &writer), kSuccess);
+  EXPECT_EQ(CreateFileA((dir / "A.TXT").c_str(), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+            INVALID_HANDLE_VALUE);
   char buffer[8];
   size_t got = 0;
   EXPECT_EQ(file_system.Read(file, buffer, sizeof buffer, &got), kSuccess);
@@ -55,54 +123,89 @@ TEST(Win32FileSystemTest, OpensOnlyDiskFilesForReading) {
   EXPECT_EQ(dir.Read("A.TXT"), "abc");
 }
 
-TEST(Win32FileSystemTest, OpenForWritingKeepsTheBytesUntilEmptied) {
+TEST(Win32FileSystemTest, CreateNewNeverOpensWhatIsThere) {
   ScratchDirectory dir;
   dir.Write("OLD.LIS", "old contents");
+  ASSERT_TRUE(CreateDirectoryA((dir / "D.LIS").c_str(), nullptr));
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  size_t written = 0;
-
-  ASSERT_EQ(file_system.OpenForWriting(Name(dir / "OLD.LIS"), &file), kSuccess);
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "OLD.LIS"), &file), kFileExists);
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "old.lis"), &file), kFileExists)
+      << "names fold case";
+  EXPECT_NE(file_system.CreateNew(Name(dir / "D.LIS"), &file), kSuccess);
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "NODIR\\X.LIS"), &file),
+            kPathNotFound);
   EXPECT_EQ(dir.Read("OLD.LIS"), "old contents");
-  EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
-  EXPECT_EQ(dir.Read("OLD.LIS"), "new contents");
-  EXPECT_EQ(file_system.Empty(file), kSuccess);
-  EXPECT_EQ(dir.Read("OLD.LIS"), "");
-  EXPECT_EQ(file_system.Write(file, "xy", 2, &written), kSuccess);
-  EXPECT_EQ(written, 2u);
-  EXPECT_EQ(file_system.Close(file), kSuccess);
-  EXPECT_EQ(dir.Read("OLD.LIS"), "xy") << "written from the start once empty";
 
-  ASSERT_EQ(file_system.OpenForWriting(Name(dir / "NEW.LIS"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW.LIS"), &file), kSuccess);
+  size_t written = 0;
+  EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
+  EXPECT_EQ(written, 3u);
+  // Shared for deleting: the interrupt handler removes it while it is open.
+  EXPECT_TRUE(DeleteFileA((dir / "NEW.LIS").c_str()));
   EXPECT_EQ(file_system.Close(file), kSuccess);
-  EXPECT_TRUE(dir.Exists("NEW.LIS"));
+  EXPECT_FALSE(dir.Exists("NEW.LIS"));
 }
 
-TEST(Win32FileSystemTest, OpenForWritingRefusesWhatIsNoWritableDiskFile) {
+TEST(Win32FileSystemTest, CopyPermissionsRefusesWhatIsNoWritableDiskFile) {
   ScratchDirectory dir;
   dir.Write("RO.LIS", "read-only");
   ASSERT_TRUE(
       SetFileAttributesA((dir / "RO.LIS").c_str(), FILE_ATTRIBUTE_READONLY));
+  dir.Write("OLD.LIS", "old");
   ASSERT_TRUE(CreateDirectoryA((dir / "D.LIS").c_str(), nullptr));
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
   struct Case {
     std::string name;
     int code;
-  } refused[] = {
-      // Refused also where Windows would let the program write to it, as
+  } cases[] = {
+      // Refused also where Windows would let the program replace it, as
       // Wine does for root.
-      {dir / "RO.LIS", kAccessDenied},
-      {dir / "D.LIS", kAccessDenied},
-      {"NUL", kAccessDenied},
+      {dir / "RO.LIS", kAccessDenied},       {dir / "D.LIS", kAccessDenied},
+      {dir / "OLD.LIS", kSuccess},           {dir / "MISSING.LIS", kSuccess},
       {dir / "NODIR\\X.LIS", kPathNotFound},
   };
-  for (const Case& c : refused) {
-    EXPECT_EQ(file_system.OpenForWriting(Name(c.name), &file), c.code)
+  for (const Case& c : cases) {
+    EXPECT_EQ(file_system.CopyPermissions(Name(c.name), file), c.code)
         << c.name;
   }
+  EXPECT_EQ(file_system.Close(file), kSuccess);
   SetFileAttributesA((dir / "RO.LIS").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(dir.Read("RO.LIS"), "read-only");
+}
+
+TEST(Win32FileSystemTest, RenameReplacingReplacesAFileNotADirectory) {
+  ScratchDirectory dir;
+  dir.Write("NEW", "new");
+  dir.Write("OUT.LIS", "old");
+  ASSERT_TRUE(CreateHardLinkA((dir / "KEPT").c_str(), (dir / "OUT.LIS").c_str(),
+                              nullptr));
+  ASSERT_TRUE(CreateDirectoryA((dir / "D.LIS").c_str(), nullptr));
+  Win32FileSystem file_system;
+  EXPECT_EQ(
+      file_system.RenameReplacing(Name(dir / "NEW"), Name(dir / "OUT.LIS")),
+      kSuccess);
+  EXPECT_FALSE(dir.Exists("NEW"));
+  EXPECT_EQ(dir.Read("OUT.LIS"), "new");
+  EXPECT_EQ(dir.Read("KEPT"), "old") << "another name of the old file";
+  dir.Write("NEW", "new");
+  EXPECT_EQ(file_system.RenameReplacing(Name(dir / "NEW"), Name(dir / "D.LIS")),
+            kAccessDenied);
+  EXPECT_EQ(dir.Read("NEW"), "new");
+  EXPECT_EQ(
+      file_system.RenameReplacing(Name(dir / "MISSING"), Name(dir / "OUT.LIS")),
+      kFileNotFound);
+}
+
+TEST(Win32FileSystemTest, RemoveRemovesAFile) {
+  ScratchDirectory dir;
+  dir.Write("A", "a");
+  Win32FileSystem file_system;
+  EXPECT_EQ(file_system.Remove(Name(dir / "A")), kSuccess);
+  EXPECT_FALSE(dir.Exists("A"));
+  EXPECT_EQ(file_system.Remove(Name(dir / "A")), kFileNotFound);
 }
 
 TEST(Win32FileSystemTest, RenameNeverReplaces) {
@@ -194,13 +297,92 @@ TEST(Win32FileSystemTest, IdentityIsTheVolumeAndTheFileIndex) {
             kPathNotFound);
 }
 
+TEST(Win32FileSystemTest, TakesNamesOutsideTheCodePage) {
+  ScratchDirectory dir;
+  const std::wstring stems[] = {
+      L"R\u00E9sum\u00E9",
+      L"\u0395\u03BB\u03BB\u03AC\u03B4\u03B1",
+      L"\u65E5\u672C",
+      L"\U0001F600",
+  };
+  for (const std::wstring& stem : stems) {
+    const std::wstring path = Wide(dir) + L"\\" + stem;
+    ASSERT_TRUE(MakeFile(path + L".TXT"));
+    UseFile(path, L".TXT");
+  }
+}
+
+TEST(Win32FileSystemTest, TakesANameWithAnUnpairedSurrogate) {
+  ScratchDirectory dir;
+  const std::wstring path = Wide(dir) + L"\\L" + wchar_t{0xD800};
+  if (!MakeFile(path + L".TXT")) {
+    GTEST_SKIP() << "this system makes no name with an unpaired surrogate";
+  }
+  UseFile(path, L".TXT");
+}
+
+TEST(Win32FileSystemTest, TakesPathsLongerThanMaxPath) {
+  ScratchDirectory dir;
+  // Ten folders of 40 characters: a path of more than 400.
+  std::wstring folders;
+  for (wchar_t letter = L'a'; letter < L'a' + 10; ++letter) {
+    folders += std::wstring(40, letter) + L"\\";
+    ASSERT_TRUE(CreateDirectoryW(
+        (L"\\\\?\\" + Wide(dir) + L"\\" + folders).c_str(), nullptr));
+  }
+  wchar_t saved[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(Wide(dir).c_str()));
+  std::wstring slashed = folders;
+  for (wchar_t& unit : slashed) {
+    if (unit == L'\\') unit = L'/';
+  }
+  // Absolute and relative, with either separator and with . and .. parts.
+  const std::wstring stems[] = {
+      Wide(dir) + L"\\" + folders + L"ABSOLUTE",
+      folders + L"RELATIVE",
+      slashed + L"SLASHED",
+      L".\\" + folders + L"..\\" + std::wstring(40, L'j') + L"\\DOTTED",
+  };
+  for (const std::wstring& stem : stems) {
+    const std::wstring literal = L"\\\\?\\" + Wide(dir) + L"\\" + folders +
+                                 stem.substr(stem.find_last_of(L"\\/") + 1);
+    ASSERT_TRUE(MakeFile(literal + L".TXT"));
+    UseFile(stem, L".TXT");
+    EXPECT_TRUE(Exists(literal + L".401"));
+    EXPECT_TRUE(Exists(literal + L".LIS"));
+  }
+  SetCurrentDirectoryW(saved);
+}
+
+TEST(Win32FileSystemTest, RefusesANameThatIsNotWtf8With3) {
+  ScratchDirectory dir;
+  dir.Write("A.TXT", "a");
+  Win32FileSystem file_system;
+  const PathName bad = NameOf(dir.path() + "\\\xFF.TXT");
+  FileHandle file = kNoFile;
+  FileIdentity identity;
+  EXPECT_EQ(file_system.OpenForReading(bad, &file), kPathNotFound);
+  EXPECT_EQ(file_system.CreateNew(bad, &file), kPathNotFound);
+  EXPECT_EQ(file_system.CopyPermissions(bad, kNoFile), kPathNotFound);
+  EXPECT_EQ(file_system.IdentifyName(bad, &identity), kPathNotFound);
+  EXPECT_EQ(file_system.Rename(Name(dir / "A.TXT"), bad), kPathNotFound);
+  EXPECT_EQ(file_system.Rename(bad, Name(dir / "B.TXT")), kPathNotFound);
+  EXPECT_EQ(file_system.RenameReplacing(Name(dir / "A.TXT"), bad),
+            kPathNotFound);
+  EXPECT_EQ(file_system.RenameReplacing(bad, Name(dir / "B.TXT")),
+            kPathNotFound);
+  EXPECT_EQ(file_system.Remove(bad), kPathNotFound);
+  EXPECT_EQ(dir.Read("A.TXT"), "a");
+}
+
 TEST(Win32FileSystemTest, ReadsAndWritesLargeBlocksWhole) {
   ScratchDirectory dir;
   std::string data(3 << 20, 'x');
   for (size_t i = 0; i < data.size(); i += 4093) data[i] = '\n';
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.OpenForWriting(Name(dir / "BIG"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "BIG"), &file), kSuccess);
   size_t written = 0;
   EXPECT_EQ(file_system.Write(file, data.data(), data.size(), &written),
             kSuccess);

@@ -2,11 +2,16 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/dos_codes.h"
 #include "platform/system.h"
 #include "platform/win32/win32_console.h"
+#include "platform/win32/win32_file_system.h"
+#include "platform/wtf8/wtf8.h"
+#include "testing/support/path_names.h"
 
 namespace {
 
@@ -23,28 +28,181 @@ std::string Available(HANDLE pipe) {
   return bytes;
 }
 
+// The standard output sent into a pipe while it lives.
+class RedirectedOutput {
+ public:
+  RedirectedOutput() {
+    if (!CreatePipe(&read_end_, &write_end_, nullptr, 1 << 16)) {
+      ADD_FAILURE() << "no pipe";
+      return;
+    }
+    SetStdHandle(STD_OUTPUT_HANDLE, write_end_);
+  }
+  ~RedirectedOutput() {
+    SetStdHandle(STD_OUTPUT_HANDLE, saved_);
+    CloseHandle(write_end_);
+    CloseHandle(read_end_);
+  }
+  RedirectedOutput(const RedirectedOutput&) = delete;
+  RedirectedOutput& operator=(const RedirectedOutput&) = delete;
+
+  // What was written since the last look.
+  std::string Take() const { return Available(read_end_); }
+
+ private:
+  HANDLE saved_ = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE read_end_ = nullptr;
+  HANDLE write_end_ = nullptr;
+};
+
 TEST(Win32ConsoleTest, WritesEachLineAsItEndsWithCrLf) {
-  HANDLE read_end, write_end;
-  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 1 << 16));
-  HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
-  SetStdHandle(STD_OUTPUT_HANDLE, write_end);
+  RedirectedOutput output;
   Win32Console console;
   const std::string odd("a\nb\r\x1a\0c", 7);
   const std::string whole(Win32Console::kMaxWhole, 'x');
   const std::string longer(Win32Console::kMaxWhole + 1, 'y');
   console.WriteLine("File A.TXT Converted.");
-  std::string first = Available(read_end);
+  std::string first = output.Take();
   console.WriteLine(odd);
   console.WriteLine(whole);
   console.WriteLine("");
   console.WriteLine(longer);
-  std::string rest = Available(read_end);
-  SetStdHandle(STD_OUTPUT_HANDLE, saved);
-  CloseHandle(write_end);
-  CloseHandle(read_end);
+  std::string rest = output.Take();
   EXPECT_EQ(first, "File A.TXT Converted.\r\n");
   EXPECT_EQ(rest, odd + "\r\n" + whole + "\r\n\r\n" + longer + "\r\n")
       << "the bytes as they are, each line ended by exactly CR LF";
+}
+
+// Names as the program holds them: Résumé, Ελλάδα, 日本, one with an
+// unpaired surrogate, and a byte that is not WTF-8.
+const std::string kNames =
+    "File R\xC3\xA9sum\xC3\xA9 "
+    "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 "
+    "\xE6\x97\xA5\xE6\x9C\xAC L\xED\xA0\x80 \xFF.TXT Converted.";
+const std::string kEmoji = "\xF0\x9F\x98\x80.TXT";
+
+struct CodePageCase {
+  UINT code_page;
+  std::string names;
+};
+
+const CodePageCase kCodePages[] = {
+    {437, "File R\x82sum\x82 ????\xEB\xE0 ?? L? ?.TXT Converted.\r\n"},
+    {850, "File R\x82sum\x82 ?????? ?? L? ?.TXT Converted.\r\n"},
+    {1253, "File R?sum? \xC5\xEB\xEB\xDC\xE4\xE1 ?? L? ?.TXT Converted.\r\n"},
+    {932,
+     "File R?sum? \x83\xA3\x83\xC9\x83\xC9?\x83\xC2\x83\xBF \x93\xFA\x96\x7B "
+     "L? "
+     "?.TXT Converted.\r\n"},
+    {CP_UTF8,
+     "File R\xC3\xA9sum\xC3\xA9 "
+     "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 "
+     "\xE6\x97\xA5\xE6\x9C\xAC L? ?.TXT Converted.\r\n"},
+};
+
+// Redirected, a line is in the code page of the console's output: with ? for
+// what it cannot show, never a look-alike (Ε is no ε).
+void ExpectLinesInCodePage(const CodePageCase& c) {
+  RedirectedOutput output;
+  Win32Console console;
+  console.WriteLine(kNames);
+  EXPECT_EQ(output.Take(), c.names) << "code page " << c.code_page;
+  if (c.code_page == CP_UTF8) {
+    console.WriteLine(kEmoji);
+    EXPECT_EQ(output.Take(), kEmoji + "\r\n");
+  }
+}
+
+TEST(Win32ConsoleTest, RedirectedLinesAreInTheConsolesCodePage) {
+  const UINT saved = GetConsoleOutputCP();
+  if (saved == 0) {
+    // No console: the OEM code page.
+    for (const CodePageCase& c : kCodePages) {
+      if (c.code_page == GetOEMCP()) ExpectLinesInCodePage(c);
+    }
+    GTEST_SKIP() << "the other code pages need a console (the test runs "
+                    "on one under a terminal)";
+  }
+  for (const CodePageCase& c : kCodePages) {
+    if (!SetConsoleOutputCP(c.code_page)) {
+      ADD_FAILURE() << "no code page " << c.code_page;
+      continue;
+    }
+    ExpectLinesInCodePage(c);
+  }
+  SetConsoleOutputCP(saved);
+}
+
+TEST(Win32ConsoleDeathTest, WithoutAConsoleTheOemCodePageIsUsed) {
+  if (GetOEMCP() != 437) GTEST_SKIP() << "the expected line is in 437";
+  const UINT saved = GetConsoleOutputCP();
+  EXPECT_EXIT(
+      {
+        // A code page of the console that the process then no longer has.
+        SetConsoleOutputCP(CP_UTF8);
+        FreeConsole();
+        std::string line;
+        {
+          RedirectedOutput output;
+          Win32Console console;
+          console.WriteLine("R\xC3\xA9sum\xC3\xA9");
+          line = output.Take();
+        }
+        ExitProcess(line == "R\x82sum\x82\r\n" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  if (saved != 0) SetConsoleOutputCP(saved);
+}
+
+// The characters of the console's row y, width wide at most.
+std::wstring Row(HANDLE screen, SHORT y, size_t width) {
+  std::wstring row(width, L'\0');
+  DWORD got = 0;
+  if (!ReadConsoleOutputCharacterW(
+          screen, row.data(), static_cast<DWORD>(width), COORD{0, y}, &got)) {
+    return L"(unread)";
+  }
+  row.resize(got);
+  return row;
+}
+
+TEST(Win32ConsoleTest, AConsoleShowsTheNamesAsTyped) {
+  HANDLE screen =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (screen == INVALID_HANDLE_VALUE) {
+    GTEST_SKIP() << "needs a console (the test runs on one under a terminal)";
+  }
+  const std::wstring shown =
+      L"File R\u00E9sum\u00E9 \u0395\u03BB\u03BB\u03AC\u03B4\u03B1 "
+      L"\u65E5\u672C "
+      L"L\uFFFD \uFFFD.TXT Converted.";
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(screen, &info));
+  ASSERT_GT(static_cast<size_t>(info.dwSize.X), shown.size());
+  // Whatever the code page: the console takes UTF-16.
+  const UINT saved_code_page = GetConsoleOutputCP();
+  SetConsoleOutputCP(437);
+  const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, screen);
+  {
+    Win32Console console;
+    console.WriteLine(kNames);
+    console.WriteLine(kEmoji);
+  }
+  SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  SetConsoleOutputCP(saved_code_page);
+  EXPECT_EQ(Row(screen, 0, shown.size() + 1), shown + L" ")
+      << "the line ends at its CR LF";
+  EXPECT_EQ(Row(screen, 1, 6), L"\U0001F600.TXT");
+  CloseHandle(screen);
+}
+
+// The name as the program holds it: the WTF-8 of the wide name.
+PathName Wtf8Name(const std::wstring& wide) {
+  char text[PathName::kMax];
+  size_t length = Wtf8FromWide(wide.data(), wide.size(), text, sizeof text);
+  return NameOf(std::string_view(text, length == kNotConverted ? 0 : length));
 }
 
 // Runs the console control handlers for event, as Windows does on Ctrl-C or
@@ -73,6 +231,39 @@ TEST(SetUpProcessDeathTest, CtrlCAndCtrlBreakEndTheProgramWith255) {
         },
         testing::ExitedWithCode(kInterruptExitCode), "^$")
         << "event " << event;
+  }
+}
+
+TEST(SetUpProcessDeathTest, CtrlCRemovesTheNewFileNotYetPutInPlace) {
+  if (GetProcAddress(GetModuleHandleA("kernelbase.dll"), "CtrlRoutine") ==
+      nullptr) {
+    GTEST_SKIP() << "kernelbase.dll has no CtrlRoutine here";
+  }
+  // The death test runs in a process of its own, started afresh: the names
+  // are fixed so that both processes know them. One is beyond the code
+  // page: the handler deletes it through the wide calls too.
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  for (const std::filesystem::path& made :
+       {folder / "markconv-interrupted.$$$",
+        folder / L"markconv-\u0395\u03BB\u03BB\u03AC\u03B4\u03B1.$$$"}) {
+    DeleteFileW(made.c_str());
+    EXPECT_EXIT(
+        {
+          SetUpProcess();
+          Win32FileSystem file_system;
+          FileHandle file = kNoFile;
+          size_t written = 0;
+          if (file_system.CreateNew(Wtf8Name(made.wstring()), &file) !=
+                  kSuccess ||
+              file_system.Write(file, "x", 1, &written) != kSuccess) {
+            ExitProcess(202);
+          }
+          RaiseConsoleEvent(CTRL_C_EVENT);
+        },
+        testing::ExitedWithCode(kInterruptExitCode), "^$");
+    EXPECT_EQ(GetFileAttributesW(made.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the new file stays";
+    DeleteFileW(made.c_str());
   }
 }
 

@@ -1,7 +1,8 @@
 // Runs the built markconv with its standard output on a pipe, as in
 // `markconv *.TXT | tee log`: every line reaches the pipe as soon as it ends,
 // in one write, so an interrupted run's log lists every file it converted, and
-// the lines of runs sharing one pipe are never torn.
+// the lines of runs sharing one pipe are never torn, nor dropped when the pipe
+// was left non-blocking.
 
 #include <signal.h>
 #include <unistd.h>
@@ -128,6 +129,33 @@ TEST(MarkconvConsoleTest, LinesOfRunsSharingAPipeAreNeverTorn) {
   std::map<std::string, int> shown;
   for (const std::string& line : SplitLines(output)) ++shown[line];
   EXPECT_EQ(shown, expected);
+}
+
+TEST(MarkconvConsoleTest, ANonBlockingPipeThatFillsDropsNoLine) {
+  // A pipe of one page, left non-blocking by whoever made it, read slowly:
+  // it is full again and again while markconv writes.
+  constexpr int kFiles = 3000;
+  ScratchDirectory dir;
+  std::vector<std::string> names;
+  std::string expected;
+  for (int i = 0; i < kFiles; ++i) {
+    names.push_back("F" + std::to_string(10000 + i) + ".TXT");
+    dir.Write(names.back(), "@UN@\r\n");
+    expected += "File " + names.back() + " Converted.\r\n";
+  }
+  MarkconvProcess process(dir.path(), names,
+                          {.pipe_size = 4096, .nonblocking_output = true});
+  std::string output;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(process.output_fd(), buffer, sizeof buffer)) > 0) {
+    output.append(buffer, static_cast<size_t>(n));
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  RunResult result = process.Finish();
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(SplitLines(output).size(), static_cast<size_t>(kFiles));
+  EXPECT_TRUE(output == expected) << "every line, whole and in order";
 }
 
 }  // namespace

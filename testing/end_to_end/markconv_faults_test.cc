@@ -1,6 +1,7 @@
 // Runs the built markconv against real faults: a full disk, a read-only file
-// system, a file-size limit, Ctrl-C at random moments, and a second markconv
-// working on the same files at the same time. The disk faults need root and
+// system, a file-size limit, a small stack, Ctrl-C at random moments, and a
+// second markconv working on the same files at the same time. A conversion
+// that fails leaves the output name as it was. The disk faults need root and
 // mount namespaces; where the machine does not allow them, they are skipped.
 
 #include <sys/mount.h>
@@ -32,33 +33,48 @@ std::string Rows(int count) {
 TEST(MarkconvFaultsTest, AFullDiskAtManyPointsLosesNothing) {
   const std::string text = Rows(1500);  // about 40 KiB
   const std::string complete = ConvertTextByModel(text);
+  const std::string earlier = "earlier output\r\n";
   ScratchDirectory dir;
   bool skipped = false;
   std::string report = InPrivateMountNamespace(
       [&] {
         std::string problems;
         const std::string disk = dir / "disk";
+        int full = 0;
         for (int kib = 44; kib <= 100; kib += 4) {
-          std::string size = "size=" + std::to_string(kib) + "k";
-          if (!MountDisk(dir, size.c_str())) {
-            return std::string("cannot mount a tmpfs");
+          // Every other size with an earlier output, which stays whole.
+          for (bool with_earlier : {false, true}) {
+            std::string size = "size=" + std::to_string(kib) + "k";
+            if (!MountDisk(dir, size.c_str())) {
+              return std::string("cannot mount a tmpfs");
+            }
+            dir.Write("disk/IN.TXT", text);
+            if (with_earlier) dir.Write("disk/IN.LIS", earlier);
+            RunResult result = MarkconvProcess(disk, {"IN.TXT"}).Finish();
+            std::string kept = dir.Read("disk/IN.401");
+            std::string output = dir.Read("disk/IN.LIS");
+            std::string at =
+                " at " + size +
+                (with_earlier ? " with an earlier output; " : "; ");
+            if (kept != text) problems += "backup changed" + at;
+            bool whole = output == complete;
+            if (!whole) ++full;
+            if (!whole && output != (with_earlier ? earlier : "")) {
+              problems += "output is '" + output.substr(0, 40) + "...'" + at;
+            }
+            if (!whole && !with_earlier && dir.Exists("disk/IN.LIS")) {
+              problems += "an output was left" + at;
+            }
+            if (result.output != (whole ? "File IN.TXT Converted.\r\n" : "")) {
+              problems += "console shows '" + result.output + "'" + at;
+            }
+            if (result.exit_code != 0) problems += "exit code" + at;
+            if (dir.Exists("disk/IN.$$$"))
+              problems += "the new file stays" + at;
+            umount(disk.c_str());
           }
-          dir.Write("disk/IN.TXT", text);
-          RunResult result = MarkconvProcess(disk, {"IN.TXT"}).Finish();
-          std::string kept = dir.Read("disk/IN.401");
-          std::string output = dir.Read("disk/IN.LIS");
-          std::string at = " at " + size + "; ";
-          if (kept != text) problems += "backup changed" + at;
-          if (complete.compare(0, output.size(), output) != 0) {
-            problems += "output is no prefix" + at;
-          }
-          bool whole = output == complete;
-          if (result.output != (whole ? "File IN.TXT Converted.\r\n" : "")) {
-            problems += "console shows '" + result.output + "'" + at;
-          }
-          if (result.exit_code != 0) problems += "exit code" + at;
-          umount(disk.c_str());
         }
+        if (full == 0) problems += "the disk never filled; ";
         return problems;
       },
       &skipped);
@@ -101,8 +117,9 @@ TEST(MarkconvFaultsTest, AReadOnlyFileSystemShowsCode150) {
 }
 
 // A file-size limit is a full disk: the file that reaches it fails silently,
-// and the next file is converted, as long as its output fits.
-TEST(MarkconvFaultsTest, AFileSizeLimitAtManyOffsetsLeavesAPrefix) {
+// and the next file is converted, as long as its output fits. The output
+// name keeps what it had: nothing, or an earlier output.
+TEST(MarkconvFaultsTest, AFileSizeLimitAtManyOffsetsLeavesTheOutputName) {
   const std::string text = Rows(25000);  // about 650 KiB, three read blocks
   const std::string complete = ConvertTextByModel(text);
   std::mt19937 random(150);
@@ -119,8 +136,11 @@ TEST(MarkconvFaultsTest, AFileSizeLimitAtManyOffsetsLeavesAPrefix) {
                                 complete.size() - 1};
   for (int i = 0; i < 30; ++i) limits.push_back(random() % complete.size());
   ScratchDirectory dir;
+  bool with_earlier = false;
   for (rlim_t limit : limits) {
+    with_earlier = !with_earlier;
     dir.Write("BIG.TXT", text);
+    if (with_earlier) dir.Write("BIG.LIS", "earlier");
     dir.Write("NEXT.TXT", "@UN@");
     RunResult result =
         RunMarkconv(dir, {"BIG.TXT", "NEXT.TXT"}, {.file_size_limit = limit});
@@ -130,15 +150,33 @@ TEST(MarkconvFaultsTest, AFileSizeLimitAtManyOffsetsLeavesAPrefix) {
     EXPECT_EQ(result.output, next_fits ? "File NEXT.TXT Converted.\r\n" : "")
         << limit;
     EXPECT_EQ(dir.Read("BIG.401"), text) << limit;
-    EXPECT_EQ(dir.Read("BIG.LIS"), complete.substr(0, limit)) << limit;
+    EXPECT_EQ(dir.Exists("BIG.LIS"), with_earlier) << limit;
+    EXPECT_EQ(dir.Read("BIG.LIS"), with_earlier ? "earlier" : "") << limit;
+    EXPECT_FALSE(dir.Exists("BIG.$$$")) << limit;
     EXPECT_EQ(dir.Read("NEXT.401"), "@UN@") << limit;
+    EXPECT_EQ(dir.Exists("NEXT.LIS"), next_fits) << limit;
     if (next_fits) {
       EXPECT_EQ(dir.Read("NEXT.LIS"), "#UN#\r\n") << limit;
     }
+    EXPECT_FALSE(dir.Exists("NEXT.$$$")) << limit;
     for (const char* name : {"BIG.401", "BIG.LIS", "NEXT.401", "NEXT.LIS"}) {
       unlink((dir / name).c_str());
     }
   }
+}
+
+TEST(MarkconvFaultsTest, ASmallStackIsEnough) {
+  // The blocks of a conversion, a third of a MiB, are not on the stack.
+  if (kMarkconvEmulated) {
+    GTEST_SKIP() << "the emulator needs a larger stack of its own";
+  }
+  ScratchDirectory dir;
+  const std::string text = Rows(50000);
+  dir.Write("IN.TXT", text);
+  RunResult result = RunMarkconv(dir, {"IN.TXT"}, {.stack_limit = 320 << 10});
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.output, "File IN.TXT Converted.\r\n");
+  EXPECT_EQ(dir.Read("IN.LIS"), ConvertTextByModel(text));
 }
 
 TEST(MarkconvFaultsTest, CtrlCAtRandomMomentsKeepsTheOriginalWhole) {
@@ -151,6 +189,7 @@ TEST(MarkconvFaultsTest, CtrlCAtRandomMomentsKeepsTheOriginalWhole) {
   auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::steady_clock::now() - start)
                    .count();
+  const std::string complete = dir.Read("IN.LIS");
   std::mt19937 random(255);
   // Each round takes about half a whole run, several times as long under an
   // emulator; fewer rounds there keep the suite's time in bounds.
@@ -169,6 +208,11 @@ TEST(MarkconvFaultsTest, CtrlCAtRandomMomentsKeepsTheOriginalWhole) {
     ASSERT_NE(under_name, under_backup) << "round " << round;
     EXPECT_EQ(dir.Read(under_name ? "IN.TXT" : "IN.401"), text)
         << "round " << round;
+    // The output is there whole or not at all, and no new file stays.
+    if (dir.Exists("IN.LIS")) {
+      EXPECT_EQ(dir.Read("IN.LIS"), complete) << "round " << round;
+    }
+    EXPECT_FALSE(dir.Exists("IN.$$$")) << "round " << round;
     if (result.exit_code == 255) {
       ++interrupted;
       // Nothing is shown, unless the interrupt came after the last line, as

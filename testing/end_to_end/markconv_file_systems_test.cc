@@ -1,19 +1,25 @@
-// Runs the built markconv on an exFAT file system through FUSE (exfat-fuse,
-// exfatprogs), which folds case, numbers each spelling of a name on its own,
-// and has neither hard links nor a rename that refuses to replace. It is
-// mounted from a loop device in a mount namespace of the test's own; where
-// the machine does not allow that (no root, no loop device, no FUSE), the test
-// is skipped.
+// Runs the built markconv on file systems that keep less than the program
+// could ask of them, each mounted in a mount namespace of the test's own:
+//
+// - exFAT through FUSE (exfat-fuse, exfatprogs, an image on a loop device),
+//   which folds case, numbers each spelling of a name on its own, and has
+//   neither hard links nor a rename that refuses to replace;
+// - sshfs (a local SFTP server, openssh-sftp-server, started in place of
+//   ssh: no network), which gives every name an inode number of its own, so
+//   that two names of one file look like two files.
+//
+// Where the machine does not allow that (no root, no loop device, no FUSE),
+// the tests are skipped.
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -30,23 +36,6 @@ namespace {
 const char kText[] = "Dear @AN@\r\n";
 const char kConverted[] = "Dear #AN#\r\n";
 const char kOldBackup[] = "old backup @UN@\r\n";
-// A scenario's report that tells why it could not run.
-const char kSkip[] = "skip: ";
-
-// Runs command through the shell; what it printed, and whether it succeeded.
-bool Shell(const std::string& command, std::string* printed = nullptr) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return false;
-  std::string all;
-  char buffer[256];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) all.append(buffer, n);
-  if (printed != nullptr) {
-    while (!all.empty() && all.back() == '\n') all.pop_back();
-    *printed = all;
-  }
-  return pclose(pipe) == 0;
-}
 
 void Write(const std::string& path, const std::string& contents) {
   std::ofstream(path, std::ios::binary) << contents;
@@ -62,8 +51,40 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
-// "" where the file system lacks what this test is about, or why not.
-std::string CheckTheFileSystem(const std::string& disk) {
+bool IsRegularFile(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::string Path(const std::string& directory, const std::string& name) {
+  return directory + "/" + name;
+}
+
+// Runs scenario on a disk of the kind, mounted in a mount namespace of its
+// own; skips the test where the machine cannot, and expects the scenario to
+// report nothing.
+void OnDisk(
+    ScenarioDisk::Kind kind,
+    const std::function<std::string(const std::string& disk,
+                                    const ScratchDirectory& dir)>& scenario) {
+  ScratchDirectory dir;
+  bool skipped = false;
+  std::string report = InPrivateMountNamespace(
+      [&] {
+        ScenarioDisk disk(dir, kind);
+        if (!disk.why_not().empty()) return disk.why_not();
+        return scenario(disk.path(), dir);
+      },
+      &skipped);
+  if (skipped) GTEST_SKIP() << "needs root and mount namespaces";
+  if (report.starts_with(kSkip)) {
+    GTEST_SKIP() << report.substr(std::string_view(kSkip).size());
+  }
+  EXPECT_EQ(report, "");
+}
+
+// "" where exFAT through FUSE lacks what these tests are about, or why not.
+std::string CheckExfat(const std::string& disk) {
   std::string a = disk + "/premise", b = disk + "/PREMISE.2";
   Write(a, "x");
   std::string missing;
@@ -76,7 +97,9 @@ std::string CheckTheFileSystem(const std::string& disk) {
   if (!Exists(disk + "/PREMISE")) missing += "it does not fold case; ";
   unlink(a.c_str());
   unlink(b.c_str());
-  return missing;
+  return missing.empty()
+             ? ""
+             : kSkip + ("exfat-fuse is not as expected: " + missing);
 }
 
 struct Case {
@@ -88,14 +111,14 @@ struct Case {
   std::vector<std::string> gone;
 };
 
-std::vector<Case> Cases() {
+std::vector<Case> ExfatCases() {
   return {
       {"no backup yet: one is made",
        {{"R.TXT", kText}},
        "R.TXT",
        "File R.TXT Converted.\r\n",
        {{"R.401", kText}, {"R.LIS", kConverted}},
-       {"R.TXT"}},
+       {"R.TXT", "R.$$$"}},
       {"an older backup stays",
        {{"R.TXT", kText}, {"R.401", kOldBackup}},
        "R.TXT",
@@ -108,12 +131,18 @@ std::vector<Case> Cases() {
        "File R.TXT Converted.\r\n",
        {{"R.TXT", kText}, {"r.401", kOldBackup}, {"R.LIS", kConverted}},
        {}},
+      {"an earlier output spelled otherwise is replaced",
+       {{"R.TXT", kText}, {"r.lis", "earlier"}},
+       "R.TXT",
+       "File R.TXT Converted.\r\n",
+       {{"R.401", kText}, {"R.LIS", kConverted}},
+       {}},
       {"x.LIS is the named x.lis, read in place for the older backup",
        {{"x.lis", kText}, {"x.401", kOldBackup}},
        "x.lis",
        "",
        {{"x.lis", kText}, {"x.401", kOldBackup}},
-       {}},
+       {"x.$$$"}},
       {"y.lis is renamed first, so y.LIS is a file of its own",
        {{"y.lis", kText}},
        "y.lis",
@@ -123,16 +152,13 @@ std::vector<Case> Cases() {
   };
 }
 
-std::string Path(const std::string& directory, const std::string& name) {
-  return directory + "/" + name;
-}
-
 // Sets the case up in a fresh directory called place, runs it; what went
 // wrong, or "".
 std::string RunCase(const Case& c, const std::string& place) {
   mkdir(place.c_str(), 0755);
-  for (const auto& [name, contents] : c.files)
+  for (const auto& [name, contents] : c.files) {
     Write(Path(place, name), contents);
+  }
   RunResult result = MarkconvProcess(place, {c.argument}).Finish();
   std::ostringstream problems;
   const std::string at = std::string(" where ") + c.what + "; ";
@@ -151,45 +177,154 @@ std::string RunCase(const Case& c, const std::string& place) {
 }
 
 TEST(MarkconvFileSystemsTest, OnExfatThroughFuseABackupIsMadeAndNothingLost) {
-  ScratchDirectory dir;
-  bool skipped = false;
-  std::string report = InPrivateMountNamespace(
-      [&] {
-        const std::string image = dir / "exfat.img", disk = dir / "disk";
-        Write(image, "");
-        if (truncate(image.c_str(), 16 << 20) != 0 ||
-            !Shell("mkfs.exfat " + image)) {
-          return std::string(kSkip) + "cannot make an exFAT image (exfatprogs)";
-        }
-        std::string loop;
-        if (!Shell("losetup --find --show " + image, &loop) || loop.empty()) {
-          return std::string(kSkip) + "no loop device";
-        }
-        mkdir(disk.c_str(), 0755);
-        if (!Shell("mount.exfat-fuse " + loop + " " + disk)) {
-          Shell("losetup -d " + loop);
-          return std::string(kSkip) + "cannot mount exFAT through FUSE";
-        }
-        std::string problems = CheckTheFileSystem(disk);
-        if (!problems.empty()) {
-          problems =
-              kSkip + ("exfat-fuse here is not as expected: " + problems);
-        } else {
-          int number = 0;
-          for (const Case& c : Cases()) {
-            problems += RunCase(c, Path(disk, std::to_string(number++)));
-          }
-        }
-        umount(disk.c_str());
-        Shell("losetup -d " + loop);
-        return problems;
-      },
-      &skipped);
-  if (skipped) GTEST_SKIP() << "needs root and mount namespaces";
-  if (report.starts_with(kSkip)) {
-    GTEST_SKIP() << report.substr(std::string_view(kSkip).size());
+  OnDisk(ScenarioDisk::Kind::kExfatThroughFuse,
+         [](const std::string& disk, const ScratchDirectory&) {
+           std::string problems = CheckExfat(disk);
+           int number = 0;
+           for (const Case& c : ExfatCases()) {
+             if (!problems.empty()) break;
+             problems += RunCase(c, Path(disk, std::to_string(number++)));
+           }
+           return problems;
+         });
+}
+
+TEST(MarkconvFileSystemsTest, OnExfatLinksToSpellingsOfOneFileLoseNothing) {
+  // X.TXT and X.LIS, on a file system with symbolic links, lead to data.txt
+  // and DATA.TXT on exFAT: one file, which looks like two.
+  OnDisk(ScenarioDisk::Kind::kExfatThroughFuse,
+         [](const std::string& disk, const ScratchDirectory& dir) {
+           std::string problems = CheckExfat(disk);
+           if (!problems.empty()) return problems;
+           const std::string links = dir / "links";
+           mkdir(links.c_str(), 0755);
+           Write(Path(disk, "data.txt"), kText);
+           if (symlink(Path(disk, "data.txt").c_str(),
+                       Path(links, "X.TXT").c_str()) != 0 ||
+               symlink(Path(disk, "DATA.TXT").c_str(),
+                       Path(links, "X.LIS").c_str()) != 0) {
+             return std::string("cannot make the links");
+           }
+           RunResult result = MarkconvProcess(links, {"X.TXT"}).Finish();
+           if (result.output != "File X.TXT Converted.\r\n") {
+             problems += "console shows '" + result.output + "'; ";
+           }
+           if (Read(Path(disk, "data.txt")) != kText) {
+             problems +=
+                 "data.txt holds '" + Read(Path(disk, "data.txt")) + "'; ";
+           }
+           if (Read(Path(links, "X.401")) != kText) {
+             problems += "X.401 does not lead to data.txt; ";
+           }
+           if (!IsRegularFile(Path(links, "X.LIS")) ||
+               Read(Path(links, "X.LIS")) != kConverted) {
+             problems += "X.LIS is not the translation, a file of its own; ";
+           }
+           return problems;
+         });
+}
+
+TEST(MarkconvFileSystemsTest, OnExfatAHundredRunsInPairsLoseNothing) {
+  // markconv X.TXT & markconv X.DOC & wait: both want the backup name X.401,
+  // which only one can get; the other converts its file in place.
+  OnDisk(ScenarioDisk::Kind::kExfatThroughFuse, [](const std::string& disk,
+                                                   const ScratchDirectory&) {
+    std::string problems = CheckExfat(disk);
+    for (int pair = 0; pair < 100 && problems.empty(); ++pair) {
+      const std::string place = Path(disk, std::to_string(pair));
+      mkdir(place.c_str(), 0755);
+      Write(Path(place, "X.TXT"), "text @UN@\r\n");
+      Write(Path(place, "X.DOC"), "doc @UF@\r\n");
+      MarkconvProcess first(place, {"X.TXT"}), second(place, {"X.DOC"});
+      RunResult one = first.Finish(), two = second.Finish();
+      std::string backup = Read(Path(place, "X.401"));
+      bool txt = Read(Path(place, "X.TXT")) == "text @UN@\r\n";
+      bool doc = Read(Path(place, "X.DOC")) == "doc @UF@\r\n";
+      // One original became the backup; the other stayed.
+      bool whole =
+          (backup == "text @UN@\r\n" && !Exists(Path(place, "X.TXT")) && doc) ||
+          (backup == "doc @UF@\r\n" && !Exists(Path(place, "X.DOC")) && txt);
+      if (!whole) {
+        problems += "pair " + std::to_string(pair) +
+                    " lost an original (X.401 holds '" + backup + "'); ";
+      }
+      if (one.output != "File X.TXT Converted.\r\n" ||
+          two.output != "File X.DOC Converted.\r\n") {
+        problems += "pair " + std::to_string(pair) + " shows '" + one.output +
+                    "' and '" + two.output + "'; ";
+      }
+      if (Exists(Path(place, "X.$$$")) || Exists(Path(place, "X.$01"))) {
+        problems += "pair " + std::to_string(pair) + " left a new file; ";
+      }
+    }
+    return problems;
+  });
+}
+
+// "" where sshfs numbers each name on its own, or why not.
+std::string CheckSshfs(const std::string& disk) {
+  std::string a = disk + "/premise", b = disk + "/premise.2";
+  Write(a, "x");
+  struct stat one, two;
+  std::string problems;
+  if (link(a.c_str(), b.c_str()) != 0) {
+    problems = kSkip + std::string("sshfs here makes no hard links");
+  } else if (stat(a.c_str(), &one) != 0 || stat(b.c_str(), &two) != 0 ||
+             one.st_ino == two.st_ino) {
+    problems = kSkip + std::string("sshfs here tells hard links apart");
   }
-  EXPECT_EQ(report, "");
+  unlink(a.c_str());
+  unlink(b.c_str());
+  return problems;
+}
+
+TEST(MarkconvFileSystemsTest, OnSshfsAnOutputThatIsAHardLinkIsReplaced) {
+  OnDisk(ScenarioDisk::Kind::kSshfs, [](const std::string& disk,
+                                        const ScratchDirectory&) {
+    std::string problems = CheckSshfs(disk);
+    for (int run = 0; run < 5 && problems.empty(); ++run) {
+      // X.LIS is X.TXT: the original goes to X.401 whole.
+      const std::string x = Path(disk, "x" + std::to_string(run));
+      mkdir(x.c_str(), 0755);
+      Write(Path(x, "X.TXT"), kText);
+      if (link(Path(x, "X.TXT").c_str(), Path(x, "X.LIS").c_str()) != 0) {
+        return std::string("cannot link X.LIS");
+      }
+      RunResult result = MarkconvProcess(x, {"X.TXT"}).Finish();
+      std::string at = " (run " + std::to_string(run) + "); ";
+      if (result.output != "File X.TXT Converted.\r\n") {
+        problems += "X: console shows '" + result.output + "'" + at;
+      }
+      if (Read(Path(x, "X.401")) != kText) {
+        problems += "X.401 holds '" + Read(Path(x, "X.401")) + "'" + at;
+      }
+      if (Read(Path(x, "X.LIS")) != kConverted) {
+        problems += "X.LIS holds '" + Read(Path(x, "X.LIS")) + "'" + at;
+      }
+      // Y.LIS is an older Y.401: converted in place, Y.401 stays.
+      const std::string y = Path(disk, "y" + std::to_string(run));
+      mkdir(y.c_str(), 0755);
+      Write(Path(y, "Y.TXT"), kText);
+      Write(Path(y, "Y.401"), kOldBackup);
+      if (link(Path(y, "Y.401").c_str(), Path(y, "Y.LIS").c_str()) != 0) {
+        return std::string("cannot link Y.LIS");
+      }
+      result = MarkconvProcess(y, {"Y.TXT"}).Finish();
+      if (result.output != "File Y.TXT Converted.\r\n") {
+        problems += "Y: console shows '" + result.output + "'" + at;
+      }
+      if (Read(Path(y, "Y.401")) != kOldBackup) {
+        problems += "Y.401 holds '" + Read(Path(y, "Y.401")) + "'" + at;
+      }
+      if (Read(Path(y, "Y.TXT")) != kText) {
+        problems += "Y.TXT changed" + at;
+      }
+      if (Read(Path(y, "Y.LIS")) != kConverted) {
+        problems += "Y.LIS holds '" + Read(Path(y, "Y.LIS")) + "'" + at;
+      }
+    }
+    return problems;
+  });
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ struct RunResult {
 // How markconv is run.
 struct RunOptions {
   rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t stack_limit = RLIM_INFINITY;
   // A run that takes longer is killed with SIGALRM, so that a hang fails its
   // test instead of holding the suite.
   unsigned time_limit_seconds = 60;
@@ -53,6 +54,11 @@ struct RunOptions {
   // Where the standard output goes instead of a pipe of its own, such as a
   // pipe shared by several runs; Finish() then reads nothing.
   int output_fd = -1;
+  // The standard output left non-blocking, as a caller sharing it may leave
+  // it.
+  bool nonblocking_output = false;
+  // The user the run takes, when the test runs as root; 0 stays root.
+  uid_t user = 0;
 };
 
 // markconv started in a directory, its standard output on a pipe.
@@ -86,6 +92,18 @@ class MarkconvProcess {
         struct rlimit limit = {options.file_size_limit,
                                options.file_size_limit};
         setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      if (options.stack_limit != RLIM_INFINITY) {
+        struct rlimit limit = {options.stack_limit, options.stack_limit};
+        setrlimit(RLIMIT_STACK, &limit);
+      }
+      if (options.nonblocking_output) {
+        fcntl(STDOUT_FILENO, F_SETFL,
+              fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+      }
+      if (options.user != 0 && geteuid() == 0 &&
+          (setgid(options.user) != 0 || setuid(options.user) != 0)) {
+        _exit(122);
       }
       alarm(options.time_limit_seconds);
       execv(argv[0], const_cast<char* const*>(argv.data()));

@@ -121,6 +121,55 @@ TEST(MarkconvTest, AReadOnlyOutputFailsSilently) {
   EXPECT_EQ(dir.Read("NEXT.LIS"), "#T#\r\n");
 }
 
+TEST(MarkconvTest, AnEarlierOutputLendsItsPermissionsToTheNewOne) {
+  ScratchDirectory dir;
+  dir.Write("R.TXT", kReport);
+  dir.Write("R.LIS", "earlier output");
+  ASSERT_EQ(chmod((dir / "R.LIS").c_str(), 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((dir / "R.LIS").c_str(), 1234, 5678), 0);
+  }
+  dir.Write("S.TXT", kReport);
+  RunResult result = RunMarkconv(dir, {"R.TXT", "S.TXT"});
+  EXPECT_EQ(result.output,
+            "File R.TXT Converted.\r\nFile S.TXT Converted.\r\n");
+  struct stat r, s;
+  ASSERT_EQ(stat((dir / "R.LIS").c_str(), &r), 0);
+  ASSERT_EQ(stat((dir / "S.LIS").c_str(), &s), 0);
+  EXPECT_EQ(r.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(r.st_uid, 1234u) << "as root, the owner too";
+    EXPECT_EQ(r.st_gid, 5678u);
+  }
+  // Without an earlier output, what creating a file gives.
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(s.st_mode & 07777, 0666u & ~mask);
+  EXPECT_EQ(dir.Read("R.LIS"), kReportConverted);
+}
+
+TEST(MarkconvTest, InAFolderThatMayNotBeWrittenNothingIsWritten) {
+  // The rename is refused for want of permission, so the named file is read
+  // in place; its output, though writable, is not written into, as the new
+  // file cannot be made. Root may write anywhere: the run is nobody's.
+  ScratchDirectory dir;
+  ASSERT_EQ(mkdir((dir / "ro").c_str(), 0755), 0);
+  dir.Write("ro/R.TXT", kReport);
+  dir.Write("ro/R.LIS", "earlier output");
+  ASSERT_EQ(chmod((dir / "ro/R.LIS").c_str(), 0666), 0);
+  ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
+  RunResult result =
+      MarkconvProcess(dir / "ro", {"R.TXT"}, {.user = 65534}).Finish();
+  chmod((dir / "ro").c_str(), 0755);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(dir.Read("ro/R.TXT"), kReport);
+  EXPECT_EQ(dir.Read("ro/R.LIS"), "earlier output");
+  EXPECT_FALSE(dir.Exists("ro/R.401"));
+  EXPECT_FALSE(dir.Exists("ro/R.$$$"));
+}
+
 TEST(MarkconvTest, CtrlCEndsAtOnceWithExitCode255) {
   ScratchDirectory dir;
   std::vector<std::string> names;

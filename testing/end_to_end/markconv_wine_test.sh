@@ -40,6 +40,19 @@ expect_output() {
   [[ $status -eq 0 ]] || fail "exit code $status"
 }
 
+# The name as a printf format that prints it: its backslashes doubled.
+format_of() {
+  local name=${1//\\/\\\\}
+  printf '%s' "${name//%/%%}"
+}
+
+# The Windows path of a file in the Unix file system: on drive Z:, which Wine
+# maps to /.
+windows_path() {
+  local path=${1//\//\\}
+  printf 'Z:%s' "$path"
+}
+
 expect_missing() {
   for name in "$@"; do
     [[ ! -e $name ]] || fail "$name exists"
@@ -108,6 +121,33 @@ case "$case_name" in
     expect_file REPORT.401 "$report"
     expect_file REPORT.LIS 'old output'
     expect_file NEXT.LIS '#T#\r\n'
+    expect_missing 'REPORT.$$$'
+    ;;
+
+  output_links)
+    # The output name is replaced, never followed: a link that leads nowhere,
+    # to a file in another folder, is not made to lead to a new file there; a
+    # link to a file there, and another name of an earlier output, keep what
+    # they had.
+    mkdir elsewhere
+    printf "$report" >X.TXT
+    ln -s "$work/elsewhere/OUT.LIS" X.LIS
+    printf "$report" >Y.TXT
+    printf 'kept' >elsewhere/KEPT.LIS
+    ln -s "$work/elsewhere/KEPT.LIS" Y.LIS
+    printf "$report" >Z.TXT
+    printf 'earlier' >Z.LIS
+    ln Z.LIS Z.OLD
+    run X.TXT Y.TXT Z.TXT
+    expect_output 'File X.TXT Converted.\r\nFile Y.TXT Converted.\r\nFile Z.TXT Converted.\r\n'
+    expect_missing elsewhere/OUT.LIS X.\$\$\$ Y.\$\$\$ Z.\$\$\$
+    for name in X Y Z; do
+      [[ -f $name.LIS && ! -L $name.LIS ]] || fail "$name.LIS is no file of its own"
+      expect_file $name.LIS "$report_converted"
+      expect_file $name.401 "$report"
+    done
+    expect_file elsewhere/KEPT.LIS 'kept'
+    expect_file Z.OLD 'earlier'
     ;;
 
   passed_over)
@@ -159,29 +199,131 @@ case "$case_name" in
     expect_file sub/OTHER.LIS 'other #UF#\r\n'
     expect_file dotted.d/REPORT.LIS '#CA#\r\n'
     expect_missing dotted.401 dotted.LIS .401 .LIS
-    # The ANSI calls take 259 bytes. A longer name is passed over, never cut
-    # onto another file: X.TXT of 260 bytes beside X.TX of 259.
-    a=$(printf 'a%.0s' {1..126}) b=$(printf 'b%.0s' {1..127})
-    mkdir -p "$a/$b"
-    printf 'x' >"$a/$b/X.TXT"
-    printf 'x' >"$a/$b/X.TX"
-    run "$a/$b/X.TXT"
+    # Names are taken whole up to 4095 bytes, as on Linux. A longer name is
+    # passed over, never cut onto another file: X.TXT of 4096 bytes beside
+    # X.TX of 4095 (the ./ parts make them long; Windows resolves them).
+    mkdir dd
+    printf 'x' >dd/X.TXT
+    printf 'x' >dd/X.TX
+    pad=$(printf './%.0s' {1..2044})
+    run "dd/${pad}X.TXT"
     expect_output ''
     # X.TX itself is taken, but its backup name would be longer: code 3,
     # and nothing is touched.
-    run "$a/$b/X.TX"
+    run "dd/${pad}X.TX"
     expect_output 'cannot continue, error renaming #3\r\n'
-    expect_file "$a/$b/X.TXT" 'x'
-    expect_file "$a/$b/X.TX" 'x'
-    expect_missing "$a/$b/X.401" "$a/$b/X.LIS"
-    # 255 bytes, whose backup name has 259: converted.
-    c=$(printf 'c%.0s' {1..126}) d=$(printf 'd%.0s' {1..126})
-    mkdir -p "$c/$d"
-    printf '@D@' >"$c/$d/Z"
-    run "$c/$d/Z"
-    expect_output "File $c/$d/Z Converted.\r\n"
-    expect_file "$c/$d/Z.LIS" '#D#\r\n'
-    expect_file "$c/$d/Z.401" '@D@'
+    expect_file dd/X.TXT 'x'
+    expect_file dd/X.TX 'x'
+    expect_missing dd/X.401 dd/X.LIS
+    # 4091 bytes, whose backup name has 4095: converted.
+    printf '@D@' >dd/ZZZZ
+    name="dd/${pad:4}ZZZZ"
+    [[ ${#name} -eq 4091 ]] || fail "the name has ${#name} bytes"
+    run "$name"
+    expect_output "File $name Converted.\r\n"
+    expect_file dd/ZZZZ.LIS '#D#\r\n'
+    expect_file dd/ZZZZ.401 '@D@'
+    ;;
+
+  unicode_names)
+    # Names beyond the ANSI code page: Greek, CJK, an emoji (a surrogate
+    # pair), and one within it. Each is converted under its own name and its
+    # backup keeps every byte, named and through a wildcard. Redirected, the
+    # console line is in the OEM code page, 437 under Wine: ? for what it
+    # cannot show (Wine puts one for each unit of the emoji's pair).
+    names=(Ελλάδα.TXT 日本.TXT 😀.TXT Résumé.TXT)
+    for name in "${names[@]}"; do
+      printf '%s @UN@\r\n' "$name" >"$name"
+    done
+    run "${names[@]}"
+    expect_output 'File ????\xeb\xe0.TXT Converted.\r\nFile ??.TXT Converted.\r\nFile ??.TXT Converted.\r\nFile R\x82sum\x82.TXT Converted.\r\n'
+    mkdir globbed
+    for name in "${names[@]}"; do
+      stem=${name%.TXT}
+      expect_file "$stem.401" "$name @UN@\r\n"
+      expect_file "$stem.LIS" "$name #UN#\r\n"
+      expect_missing "$name"
+      printf '%s @UF@\r\n' "$name" >"globbed/$name"
+    done
+    cd globbed || exit 1
+    run '*.TXT'
+    [[ $status -eq 0 ]] || fail "exit code $status"
+    LC_ALL=C sort out >sorted
+    expect_file sorted 'File ??.TXT Converted.\r\nFile ??.TXT Converted.\r\nFile ????\xeb\xe0.TXT Converted.\r\nFile R\x82sum\x82.TXT Converted.\r\n'
+    for name in "${names[@]}"; do
+      stem=${name%.TXT}
+      expect_file "$stem.401" "$name @UF@\r\n"
+      expect_file "$stem.LIS" "$name #UF#\r\n"
+      expect_missing "$name"
+    done
+    ;;
+
+  long_paths)
+    # Ten folders of 36 characters: paths of more than 370, past the 260 of
+    # MAX_PATH, relative and absolute, with either separator and with . and
+    # .. parts. Each file is converted beside itself.
+    path=''
+    for letter in a b c d e f g h i j; do
+      path+=$(printf "$letter%.0s" {1..36})/
+    done
+    mkdir -p "$path"
+    back=${path//\//\\}
+    given=("${path}REL.TXT" "${back}BACK.TXT" "$(windows_path "$work/${path}")ABS.TXT"
+           "Z:$work/${path}SLASH.TXT" "./${path}../${path: -37}DOTS.TXT")
+    expected=''
+    for name in "${given[@]}"; do
+      stem=${name##*[/\\]}
+      stem=${stem%.TXT}
+      printf '%s @UN@\r\n' "$stem" >"$path$stem.TXT"
+      expected+="File $(format_of "$name") Converted.\r\n"
+    done
+    [[ ${#given[0]} -gt 300 ]] || fail "the path has ${#given[0]} characters"
+    run "${given[@]}"
+    expect_output "$expected"
+    for name in "${given[@]}"; do
+      stem=${name##*[/\\]}
+      stem=${stem%.TXT}
+      expect_file "$path$stem.401" "$stem @UN@\r\n"
+      expect_file "$path$stem.LIS" "$stem #UN#\r\n"
+      expect_missing "$path$stem.TXT"
+    done
+    ;;
+
+  console)
+    # On a console, the line goes as UTF-16 to WriteConsoleW; Wine started on
+    # a terminal (script makes one) writes it there in UTF-8. Redirected by
+    # cmd after chcp, the line is in the code page chosen.
+    if ! script -qec true /dev/null </dev/null >/dev/null 2>&1; then
+      echo "skipped: script makes no terminal here"
+      exit 77
+    fi
+    printf '@UN@\r\n' >Résumé.TXT
+    printf '@UF@\r\n' >日本.TXT
+    printf '@UL@\r\n' >Ελλάδα.TXT
+    quoted=$(printf '%q ' "${command[@]}")
+    script -qec "stty cols 1000 2>/dev/null; $quoted Résumé.TXT 日本.TXT" \
+        /dev/null </dev/null >terminal 2>&1
+    status=$?
+    [[ $status -eq 0 ]] || fail "exit code $status on the terminal"
+    # The text, without the terminal's control sequences and CRs.
+    perl -pe 's/\e\[[0-9;?]*[a-zA-Z]//g; s/\e\][^\a]*\a//g; s/\r//g' \
+        terminal >shown
+    expect_file shown 'File Résumé.TXT Converted.\nFile 日本.TXT Converted.\n'
+    expect_file Résumé.LIS '#UN#\r\n'
+    expect_file 日本.LIS '#UF#\r\n'
+    exe=$(windows_path "${command[-1]}")
+    for code_page in 65001 1253; do
+      printf '@UL@\r\n' >Ελλάδα.TXT
+      rm -f Ελλάδα.401
+      script -qec "$(printf '%q ' "${emulator[@]}") cmd /c 'chcp $code_page >NUL & $exe Ελλάδα.TXT >redirected'" \
+          /dev/null </dev/null >/dev/null 2>&1
+      if [[ $code_page == 65001 ]]; then
+        expect_file redirected 'File Ελλάδα.TXT Converted.\r\n'
+      else
+        expect_file redirected 'File \xc5\xeb\xeb\xdc\xe4\xe1.TXT Converted.\r\n'
+      fi
+      expect_file Ελλάδα.LIS '#UL#\r\n'
+    done
     ;;
 
   full_disk)
@@ -213,24 +355,32 @@ case "$case_name" in
       wineserver -p </dev/null >/dev/null 2>&1
       problems=""
       for ((kib = 44; kib <= 100; kib += 4)); do
-        mount -t tmpfs -o size=${kib}k tmpfs disk || exit 1
-        cp text disk/IN.TXT
-        "$@" "E:\\IN.TXT" >out 2>/dev/null </dev/null
-        status=$?
-        at=" at ${kib}k;"
-        cmp -s text disk/IN.401 || problems+=" backup changed$at"
-        size=$(stat -c %s disk/IN.LIS 2>/dev/null || echo 0)
-        cmp -s -n "$size" converted disk/IN.LIS ||
-            problems+=" output is no prefix$at"
-        if cmp -s converted disk/IN.LIS; then
-          printf "File E:\\\\IN.TXT Converted.\r\n" >expected
-        else
-          : >expected
-        fi
-        cmp -s expected out || problems+=" console shows $(cat -v out)$at"
-        [[ $status -eq 0 ]] || problems+=" exit code $status$at"
-        [[ $size -lt $(stat -c %s converted) ]] && full=yes
-        umount disk
+        # Every other size with an earlier output, which stays whole.
+        for earlier in no yes; do
+          mount -t tmpfs -o size=${kib}k tmpfs disk || exit 1
+          cp text disk/IN.TXT
+          [[ $earlier == yes ]] && printf "earlier" >disk/IN.LIS
+          "$@" "E:\\IN.TXT" >out 2>/dev/null </dev/null
+          status=$?
+          at=" at ${kib}k, earlier output: $earlier;"
+          cmp -s text disk/IN.401 || problems+=" backup changed$at"
+          if cmp -s converted disk/IN.LIS; then
+            printf "File E:\\\\IN.TXT Converted.\r\n" >expected
+          else
+            full=yes
+            : >expected
+            if [[ $earlier == yes ]]; then
+              [[ $(cat disk/IN.LIS) == earlier ]] ||
+                  problems+=" the earlier output changed$at"
+            else
+              [[ ! -e disk/IN.LIS ]] || problems+=" an output was left$at"
+            fi
+          fi
+          [[ ! -e disk/IN.\$\$\$ ]] || problems+=" the new file stays$at"
+          cmp -s expected out || problems+=" console shows $(cat -v out)$at"
+          [[ $status -eq 0 ]] || problems+=" exit code $status$at"
+          umount disk
+        done
       done
       wineserver -k </dev/null >/dev/null 2>&1
       wineserver -w </dev/null >/dev/null 2>&1
@@ -277,6 +427,12 @@ case "$case_name" in
     for ((i = 0; i < lines; ++i)); do
       expect_file "F$i.LIS" "$report_converted"
     done
+    # An output is there whole or not at all, and no new file stays.
+    for ((i = lines; i < count; ++i)); do
+      [[ ! -e F$i.LIS ]] || expect_file "F$i.LIS" "$report_converted"
+    done
+    stray=(F*.\$*)
+    [[ ! -e ${stray[0]} ]] || fail "new files stay: ${stray[*]}"
     ;;
 
   *)

@@ -6,11 +6,13 @@
 // them, the tests that use them are skipped.
 
 #include <sched.h>
+#include <stdio.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -55,5 +57,94 @@ inline bool MountDisk(const ScratchDirectory& dir, const char* options) {
   mkdir(disk.c_str(), 0755);
   return mount("tmpfs", disk.c_str(), "tmpfs", 0, options) == 0;
 }
+
+// Runs command through the shell, its errors to /dev/null; what it printed,
+// and whether it succeeded.
+inline bool Shell(const std::string& command, std::string* printed = nullptr) {
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return false;
+  std::string all;
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) all.append(buffer, n);
+  if (printed != nullptr) {
+    while (!all.empty() && all.back() == '\n') all.pop_back();
+    *printed = all;
+  }
+  return pclose(pipe) == 0;
+}
+
+// A scenario's report that tells why it could not run.
+inline constexpr char kSkip[] = "skip: ";
+
+// A file system mounted at dir/disk in a scenario's mount namespace, and
+// unmounted again when this goes: an image of 16 MiB on a loop device (ext4,
+// or exFAT through FUSE), or a folder of dir served by a local SFTP server
+// through sshfs, with no network. why_not() tells why it could not be
+// mounted, as a skip report; "" when it is.
+class ScenarioDisk {
+ public:
+  enum class Kind { kExt4, kExfatThroughFuse, kSshfs };
+
+  ScenarioDisk(const ScratchDirectory& dir, Kind kind) : disk_(dir / "disk") {
+    mkdir(disk_.c_str(), 0755);
+    why_not_ = kind == Kind::kSshfs ? MountSshfs(dir) : MountImage(dir, kind);
+  }
+  ~ScenarioDisk() {
+    if (!why_not_.empty()) return;
+    umount(disk_.c_str());
+    if (!loop_.empty()) Shell("losetup -d " + loop_);
+  }
+  ScenarioDisk(const ScenarioDisk&) = delete;
+  ScenarioDisk& operator=(const ScenarioDisk&) = delete;
+
+  const std::string& why_not() const { return why_not_; }
+  const std::string& path() const { return disk_; }
+
+ private:
+  std::string MountImage(const ScratchDirectory& dir, Kind kind) {
+    const std::string image = dir / "disk.img";
+    std::ofstream(image, std::ios::binary).close();
+    bool ext4 = kind == Kind::kExt4;
+    if (truncate(image.c_str(), 16 << 20) != 0 ||
+        !Shell((ext4 ? "mkfs.ext4 -q " : "mkfs.exfat ") + image)) {
+      return std::string(kSkip) + "cannot make the image (" +
+             (ext4 ? "e2fsprogs" : "exfatprogs") + ")";
+    }
+    if (!Shell("losetup --find --show " + image, &loop_) || loop_.empty()) {
+      loop_.clear();
+      return std::string(kSkip) + "no loop device";
+    }
+    if (ext4 ? mount(loop_.c_str(), disk_.c_str(), "ext4", 0, nullptr) != 0
+             : !Shell("mount.exfat-fuse " + loop_ + " " + disk_)) {
+      Shell("losetup -d " + loop_);
+      loop_.clear();
+      return std::string(kSkip) + "cannot mount the image";
+    }
+    return "";
+  }
+
+  // The SFTP server of openssh-sftp-server, started directly in place of
+  // ssh, serves dir/served.
+  std::string MountSshfs(const ScratchDirectory& dir) {
+    const char kServer[] = "/usr/lib/openssh/sftp-server";
+    if (access(kServer, X_OK) != 0) {
+      return std::string(kSkip) + "no " + kServer + " (openssh-sftp-server)";
+    }
+    const std::string served = dir / "served", command = dir / "sftp.sh";
+    mkdir(served.c_str(), 0755);
+    std::ofstream(command) << "#!/bin/sh\nexec " << kServer << "\n";
+    chmod(command.c_str(), 0755);
+    if (!Shell("sshfs -o ssh_command=" + command + " local:" + served + " " +
+               disk_)) {
+      return std::string(kSkip) + "cannot mount through sshfs";
+    }
+    return "";
+  }
+
+  std::string disk_;
+  std::string loop_;
+  std::string why_not_;
+};
 
 #endif  // MARKCONV_TESTING_END_TO_END_PRIVATE_MOUNT_H_

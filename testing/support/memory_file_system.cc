@@ -16,6 +16,7 @@ struct MemoryFileSystem::Node {
   uint64_t index = 0;
   std::string contents;
   bool read_only = false;
+  int mode = kFileMode;
   Kind kind = Kind::kRegular;
 };
 
@@ -41,6 +42,7 @@ void MemoryFileSystem::AddFile(const std::string& name,
   node->index = next_index_++;
   node->contents = contents;
   node->read_only = read_only;
+  node->mode = read_only ? kReadOnlyMode : kFileMode;
   names_[name] = Entry{node, ""};
 }
 
@@ -72,6 +74,12 @@ void MemoryFileSystem::Inject(const Fault& fault) {
   seen_.push_back(0);
 }
 
+void MemoryFileSystem::SetMode(const std::string& name, int mode) {
+  std::shared_ptr<Node> node;
+  std::string spelling;
+  if (Resolve(name, &node, &spelling) == kSuccess) node->mode = mode;
+}
+
 bool MemoryFileSystem::Exists(const std::string& name) const {
   return FindName(name) != names_.end();
 }
@@ -81,6 +89,17 @@ std::string MemoryFileSystem::Contents(const std::string& name) const {
   std::string spelling;
   return Resolve(name, &node, &spelling) == kSuccess ? node->contents
                                                      : std::string();
+}
+
+bool MemoryFileSystem::IsSymbolicLink(const std::string& name) const {
+  auto found = FindName(name);
+  return found != names_.end() && found->second.node == nullptr;
+}
+
+int MemoryFileSystem::Mode(const std::string& name) const {
+  std::shared_ptr<Node> node;
+  std::string spelling;
+  return Resolve(name, &node, &spelling) == kSuccess ? node->mode : -1;
 }
 
 std::vector<std::string> MemoryFileSystem::Names() const {
@@ -184,30 +203,33 @@ int MemoryFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   return kSuccess;
 }
 
-int MemoryFileSystem::OpenForWriting(const PathName& name, FileHandle* file) {
+int MemoryFileSystem::CreateNew(const PathName& name, FileHandle* file) {
   std::string key(name.view());
-  if (const Fault* fault = Strike(Operation::kOpenForWriting, key)) {
+  if (const Fault* fault = Strike(Operation::kCreateNew, key)) {
     return fault->code;
   }
-  // A missing name is created; a symbolic link whose target is missing is
-  // not, as an exclusive create does not follow it.
-  if (!Exists(key)) AddFile(key, "");
-  std::shared_ptr<Node> node;
-  std::string spelling;
-  int code = Resolve(key, &node, &spelling);
-  if (code != kSuccess) return code;
-  if (node->kind != Kind::kRegular || node->read_only) return kAccessDenied;
-  *file = Open(node, key, spelling);
+  // Anything under the name counts, a symbolic link that leads nowhere too.
+  if (Exists(key)) return kFileExists;
+  AddFile(key, "");
+  std::shared_ptr<Node> node = FindName(key)->second.node;
+  node->mode = kNewFileMode;
+  *file = Open(node, key, key);
   return kSuccess;
 }
 
-int MemoryFileSystem::Empty(FileHandle file) {
+int MemoryFileSystem::CopyPermissions(const PathName& from, FileHandle file) {
   OpenFile* open = Find(file);
   if (open == nullptr) return kInvalidHandle;
-  if (const Fault* fault = Strike(Operation::kEmpty, open->name)) {
+  std::string key(from.view());
+  if (const Fault* fault = Strike(Operation::kCopyPermissions, key)) {
     return fault->code;
   }
-  open->node->contents.clear();
+  // The name itself: a symbolic link is not followed.
+  auto found = FindName(key);
+  if (found == names_.end() || found->second.node == nullptr) return kSuccess;
+  const Node& earlier = *found->second.node;
+  if (earlier.kind != Kind::kRegular || earlier.read_only) return kAccessDenied;
+  open->node->mode = earlier.mode;
   return kSuccess;
 }
 
@@ -249,9 +271,11 @@ int MemoryFileSystem::Write(FileHandle file, const char* data, size_t size,
         fault.at_byte >= end || (fault.transient && seen_[i] > 0)) {
       continue;
     }
-    if (!fault.short_write || fault.at_byte <= open->position) {
+    bool takes_part = fault.short_write || fault.silently_full;
+    if (!takes_part || fault.at_byte <= open->position) {
       ++seen_[i];
       ++struck_;
+      if (fault.silently_full) return kSuccess;
       return fault.code;
     }
     end = fault.at_byte;
@@ -286,6 +310,39 @@ int MemoryFileSystem::Rename(const PathName& from, const PathName& to) {
   Entry entry = found->second;
   names_.erase(found);
   names_[new_name] = entry;
+  return kSuccess;
+}
+
+int MemoryFileSystem::RenameReplacing(const PathName& from,
+                                      const PathName& to) {
+  std::string old_name(from.view()), new_name(to.view());
+  if (const Fault* fault = Strike(Operation::kRenameReplacing, old_name)) {
+    return fault->code;
+  }
+  // The names themselves: a symbolic link at either is not followed.
+  auto found = FindName(old_name);
+  if (found == names_.end()) return kFileNotFound;
+  auto target = FindName(new_name);
+  if (target == found) return kSuccess;
+  if (target != names_.end()) {
+    const std::shared_ptr<Node>& node = target->second.node;
+    if (node != nullptr && node->kind == Kind::kDirectory) return kAccessDenied;
+    names_.erase(target);
+  }
+  Entry entry = found->second;
+  names_.erase(found);
+  names_[new_name] = entry;
+  return kSuccess;
+}
+
+int MemoryFileSystem::Remove(const PathName& name) {
+  std::string key(name.view());
+  if (const Fault* fault = Strike(Operation::kRemove, key)) return fault->code;
+  auto found = FindName(key);
+  if (found == names_.end()) return kFileNotFound;
+  const std::shared_ptr<Node>& node = found->second.node;
+  if (node != nullptr && node->kind == Kind::kDirectory) return kAccessDenied;
+  names_.erase(found);
   return kSuccess;
 }
 

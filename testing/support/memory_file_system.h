@@ -11,19 +11,21 @@
 #include "platform/dos_codes.h"
 #include "platform/file_system.h"
 
-// A file system held in memory, for tests: files, read-only files,
-// directories, FIFOs and devices, hard and symbolic links, a mode that folds
-// case, and faults injected on demand.
+// A file system held in memory, for tests: files, read-only files, their
+// permission bits, directories, FIFOs and devices, hard and symbolic links, a
+// mode that folds case, and faults injected on demand.
 class MemoryFileSystem : public FileSystem {
  public:
   enum class Operation {
     kOpenForReading,
-    kOpenForWriting,
-    kEmpty,
+    kCreateNew,
+    kCopyPermissions,
     kRead,
     kWrite,
     kClose,
     kRename,
+    kRenameReplacing,
+    kRemove,
     kIdentify,
     kIdentifyName,
   };
@@ -33,9 +35,10 @@ class MemoryFileSystem : public FileSystem {
   enum class Kind { kRegular, kDirectory, kFifo, kDevice };
 
   // A fault strikes an operation of its kind on the file of its name: for a
-  // rename, the old name; for an operation on an open file, the name it was
-  // opened by. It strikes the operation that follows the first `skip` of
-  // them, once; reads and writes at a byte.
+  // rename, the old name; for copying permissions, the name they are copied
+  // from; for an operation on an open file, the name it was opened by. It
+  // strikes the operation that follows the first `skip` of them, once; reads
+  // and writes at a byte.
   struct Fault {
     Operation operation;
     std::string name;
@@ -52,7 +55,16 @@ class MemoryFileSystem : public FileSystem {
     // Writes: the fault strikes one write only and the writes after it
     // succeed, as after a passing fault (space freed, a share back).
     bool transient = false;
+    // Writes: as short_write, but the writes from at_byte on report success
+    // and take no byte, as a disk that fills without saying so.
+    bool silently_full = false;
   };
+
+  // The permission bits of a file made by AddFile, of a read-only one, and of
+  // one made by CreateNew.
+  static constexpr int kFileMode = 0644;
+  static constexpr int kReadOnlyMode = 0444;
+  static constexpr int kNewFileMode = 0600;
 
   MemoryFileSystem();
   ~MemoryFileSystem() override;
@@ -71,28 +83,41 @@ class MemoryFileSystem : public FileSystem {
   // exFAT through FUSE.
   void FoldCase();
   void Inject(const Fault& fault);
+  // Gives the file the name leads to these permission bits.
+  void SetMode(const std::string& name, int mode);
 
   // Whether the name itself is there (a symbolic link counts, wherever it
   // leads).
   bool Exists(const std::string& name) const;
   // The bytes of the file the name leads to; empty where none is.
   std::string Contents(const std::string& name) const;
+  // Whether the name itself is a symbolic link.
+  bool IsSymbolicLink(const std::string& name) const;
+  // The permission bits of the file the name leads to; -1 where none is.
+  int Mode(const std::string& name) const;
   // Every name, in order.
   std::vector<std::string> Names() const;
   int open_files() const;
   // How many operations a fault has failed so far.
   int struck() const { return struck_; }
 
-  int OpenForReading(const PathName& name, FileHandle* file) override;
-  int OpenForWriting(const PathName& name, FileHandle* file) override;
-  int Empty(FileHandle file) override;
-  int Read(FileHandle file, char* buffer, size_t size, size_t* got) override;
-  int Write(FileHandle file, const char* data, size_t size,
-            size_t* written) override;
-  int Close(FileHandle file) override;
-  int Rename(const PathName& from, const PathName& to) override;
-  int Identify(FileHandle file, FileIdentity* identity) override;
-  int IdentifyName(const PathName& name, FileIdentity* identity) override;
+  [[nodiscard]] int OpenForReading(const PathName& name,
+                                   FileHandle* file) override;
+  [[nodiscard]] int CreateNew(const PathName& name, FileHandle* file) override;
+  [[nodiscard]] int CopyPermissions(const PathName& from,
+                                    FileHandle file) override;
+  [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
+                         size_t* got) override;
+  [[nodiscard]] int Write(FileHandle file, const char* data, size_t size,
+                          size_t* written) override;
+  [[nodiscard]] int Close(FileHandle file) override;
+  [[nodiscard]] int Rename(const PathName& from, const PathName& to) override;
+  [[nodiscard]] int RenameReplacing(const PathName& from,
+                                    const PathName& to) override;
+  [[nodiscard]] int Remove(const PathName& name) override;
+  [[nodiscard]] int Identify(FileHandle file, FileIdentity* identity) override;
+  [[nodiscard]] int IdentifyName(const PathName& name,
+                                 FileIdentity* identity) override;
 
  private:
   struct Node;

@@ -13,7 +13,8 @@ class ShortReadFileSystem : public MemoryFileSystem {
  public:
   explicit ShortReadFileSystem(size_t most) : most_(most) {}
 
-  int Read(FileHandle file, char* buffer, size_t size, size_t* got) override {
+  [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
+                         size_t* got) override {
     return MemoryFileSystem::Read(file, buffer, std::min(size, most_), got);
   }
 

@@ -1,0 +1,33 @@
+#ifndef MARKCONV_PLATFORM_POSIX_INTERRUPT_H_
+#define MARKCONV_PLATFORM_POSIX_INTERRUPT_H_
+
+#include "shortstring/path_name.h"
+
+// A keyboard interrupt (SIGINT) ends the program at once with exit code 255,
+// printing nothing. The new file of the conversion under way, made but not yet
+// put in place or removed, is removed first, so that an interrupted run leaves
+// none behind.
+
+// Makes SIGINT do that.
+void EndOnInterrupt();
+
+// While one lives, an interrupt waits, and ends the program when the last one
+// goes: a file is never made, renamed or removed without the name to remove
+// being known at the same time.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
+// The new file to remove on an interrupt, in place of any before; called
+// while interrupts are held.
+void RemoveOnInterrupt(const PathName& name);
+
+// No file is to be removed on an interrupt any more, when the one to remove
+// is name (it was renamed or removed); called while interrupts are held.
+void KeepOnInterrupt(const PathName& name);
+
+#endif  // MARKCONV_PLATFORM_POSIX_INTERRUPT_H_
