@@ -100,14 +100,17 @@ void WriteOutput(FileSystem& file_system, const PathName& name,
 void ConvertFile(const PathName& name, FileSystem& file_system,
                  Console& console) {
   // Only a regular file that can be read is converted; anything else is
-  // passed over in silence. Closing it again decides nothing: it was only
-  // looked at.
-  FileHandle probe = kNoFile;
-  if (file_system.OpenForReading(name, &probe) != kSuccess) return;
+  // passed over in silence. The file stays open: once renamed, the backup is
+  // read through it, or, converted in place, the named file. Where nothing
+  // comes of it, closing it again decides nothing.
+  FileHandle source = kNoFile;
+  if (file_system.OpenForReading(name, &source) != kSuccess) return;
+  auto let_go = [&] { static_cast<void>(file_system.Close(source)); };
   FileIdentity named;
-  int identified = file_system.Identify(probe, &named);
-  static_cast<void>(file_system.Close(probe));
-  if (identified != kSuccess) return;
+  if (file_system.Identify(source, &named) != kSuccess) {
+    let_go();
+    return;
+  }
 
   // A derived name is never cut, since a cut one could name another file:
   // one longer than the platform takes fails as the platform would fail it,
@@ -115,12 +118,14 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   PathName output_name, backup_name;
   if (!ForceExtension(name, "LIS", &output_name) ||
       !ForceExtension(name, "401", &backup_name)) {
+    let_go();
     ShowRenameError(console, kPathNotFound);
     return;
   }
 
   Output earlier = LookAtOutput(file_system, output_name, named);
   if (earlier == Output::kAstray) {
+    let_go();
     ShowRenameError(console, kAccessDenied);
     return;
   }
@@ -130,28 +135,22 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   // what gets converted.
   int renamed = file_system.Rename(name, backup_name);
   if (renamed != kSuccess && renamed != kAccessDenied) {
+    let_go();
     ShowRenameError(console, renamed);
     return;
   }
-  bool in_place = renamed == kAccessDenied;
 
-  ConversionFailure failure;
   // Converted in place, the named file would be replaced by its own
   // translation were the output name its name. A file system that folds case
   // may number each spelling of a name on its own: an output name that
   // differs from the named file's only in case is taken for its name.
-  if (in_place && EqualIgnoringCase(name.view(), output_name.view())) {
-    failure.Note(kAccessDenied);
+  if (renamed == kAccessDenied &&
+      EqualIgnoringCase(name.view(), output_name.view())) {
+    let_go();
+    return;
   }
-  FileHandle source = kNoFile;
-  if (!failure.failed()) {
-    failure.Note(
-        file_system.OpenForReading(in_place ? name : backup_name, &source));
-  }
-  if (!failure.failed()) {
-    WriteOutput(file_system, name, output_name, earlier, source, failure);
-  }
-
+  ConversionFailure failure;
+  WriteOutput(file_system, name, output_name, earlier, source, failure);
   if (!failure.failed()) {
     ShowConverted(console, name);
   }

@@ -196,14 +196,36 @@ TEST_F(ConvertFileTest, PassesOverWhatCannotBeOpened) {
   EXPECT_EQ(file_system_.Names(), names);
 }
 
-TEST_F(ConvertFileTest, ClosingTheFirstLookDecidesNothing) {
-  // The first open and close only check that the file can be read.
+TEST_F(ConvertFileTest, TheFirstLookIsWhatIsReadOnceRenamed) {
+  // The named file stays open from the first look and is read through it as
+  // the backup; a reading fault there is a fault of the backup's.
   file_system_.AddFile("REPORT.TXT", kReport);
-  file_system_.Inject(
-      {.operation = Operation::kClose, .name = "REPORT.TXT", .code = 6});
+  file_system_.Inject({.operation = Operation::kRead,
+                       .name = "REPORT.TXT",
+                       .code = 154,
+                       .at_byte = 10});
   Convert("REPORT.TXT");
-  EXPECT_EQ(file_system_.Contents("REPORT.LIS"), kReportConverted);
-  EXPECT_EQ(console_.lines, Lines{"File REPORT.TXT Converted."});
+  EXPECT_TRUE(console_.lines.empty());
+  EXPECT_EQ(file_system_.Names(), Lines{"REPORT.401"});
+  EXPECT_EQ(file_system_.Contents("REPORT.401"), kReport);
+}
+
+TEST_F(ConvertFileTest, ClosingTheFileReadDecidesOnlyAConversion) {
+  // Where nothing comes of the file, a failed close changes nothing; where
+  // it was converted, the conversion fails.
+  file_system_.AddFile("R.TXT", kText);
+  file_system_.AddDirectory("R.LIS");
+  file_system_.AddFile("S.TXT", kText);
+  for (const char* name : {"R.TXT", "S.TXT"}) {
+    file_system_.Inject(
+        {.operation = Operation::kClose, .name = name, .code = 6});
+  }
+  Convert("R.TXT");
+  Convert("S.TXT");
+  EXPECT_EQ(console_.lines, Lines{"cannot continue, error renaming #5"});
+  EXPECT_EQ(file_system_.Contents("R.TXT"), kText);
+  EXPECT_EQ(file_system_.Contents("S.401"), kText);
+  EXPECT_FALSE(file_system_.Exists("S.LIS"));
 }
 
 TEST_F(ConvertFileTest, ARenameFailureIsShownAndNothingElseHappens) {
@@ -496,8 +518,6 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputNameAsItWas) {
     const char* what;
     MemoryFileSystem::Fault fault;
   } cases[] = {
-      {"opening the backup",
-       {.operation = Operation::kOpenForReading, .name = "BIG.401", .code = 4}},
       {"making the new file",
        {.operation = Operation::kCreateNew, .name = "BIG.$$$", .code = 3}},
       {"looking at the earlier output",
@@ -505,15 +525,15 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputNameAsItWas) {
         .name = "BIG.LIS",
         .code = 162}},
       {"reading at the start",
-       {.operation = Operation::kRead, .name = "BIG.401", .code = 154}},
+       {.operation = Operation::kRead, .name = "BIG.TXT", .code = 154}},
       {"reading in the middle",
        {.operation = Operation::kRead,
-        .name = "BIG.401",
+        .name = "BIG.TXT",
         .code = 154,
         .at_byte = 100000}},
       {"reading at the end",
        {.operation = Operation::kRead,
-        .name = "BIG.401",
+        .name = "BIG.TXT",
         .code = 154,
         .at_byte = text.size()}},
       {"writing",
@@ -534,7 +554,7 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputNameAsItWas) {
         .at_byte = 70001,
         .silently_full = true}},
       {"closing the backup",
-       {.operation = Operation::kClose, .name = "BIG.401", .code = 6}},
+       {.operation = Operation::kClose, .name = "BIG.TXT", .code = 6}},
       {"closing the new file",
        {.operation = Operation::kClose, .name = "BIG.$$$", .code = 160}},
       {"putting the new file in place",

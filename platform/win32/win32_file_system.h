@@ -11,7 +11,7 @@
 // index on that volume.
 class Win32FileSystem : public FileSystem {
  public:
-  // Read access only, shared for reading.
+  // Read access only, shared for reading and for renaming or deleting.
   [[nodiscard]] int OpenForReading(const PathName& name,
                                    FileHandle* file) override;
   // CREATE_NEW, shared for reading, and for deleting by the interrupt

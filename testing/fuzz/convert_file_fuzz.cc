@@ -134,21 +134,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (new_name_taken && file_system.Contents("R.$$$") != users) abort();
 
   // What the console shows. The first look at the file decides whether
-  // anything happens: opening it (the first open of R.TXT) and identifying
-  // it; closing it decides nothing. An output name that leads to the named
-  // file or to no regular file is refused before the rename, unless the look
-  // at it failed, which then decides nothing; a look that finds nothing there
-  // (2 or 3) leaves nothing to look at again, and the output name is then
-  // replaced, whatever stands there. A rename refused with 5 counts as
-  // success, and a new file that cannot be removed fails nothing more.
+  // anything happens: opening it (the only open of R.TXT) and identifying it.
+  // The file stays open and is read through that look, so closing it counts
+  // once it is converted, and decides nothing where nothing comes of it. An
+  // output name that leads to the named file or to no regular file is
+  // refused before the rename, unless the look at it failed, which then
+  // decides nothing; a look that finds nothing there (2 or 3) leaves nothing
+  // to look at again, and the output name is then replaced, whatever stands
+  // there. A rename refused with 5 counts as success, and a new file that
+  // cannot be removed fails nothing more.
   bool struck = file_system.struck() > 0;
   auto struck_at = [&](Operation operation, const char* name) {
     return struck && fault.operation == operation && fault.name == name;
   };
-  bool first_look =
-      struck_at(Operation::kIdentify, "R.TXT") ||
-      (struck_at(Operation::kOpenForReading, "R.TXT") && fault.skip == 0);
-  bool first_close = struck_at(Operation::kClose, "R.TXT") && fault.skip == 0;
+  bool first_look = struck_at(Operation::kIdentify, "R.TXT") ||
+                    struck_at(Operation::kOpenForReading, "R.TXT");
   bool output_look = struck && fault.operation == Operation::kIdentifyName;
   bool nothing_there = output_look && (fault.code == 2 || fault.code == 3);
   bool renaming = struck && fault.operation == Operation::kRename;
@@ -157,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       !output_look &&
       (link == OutputLink::kHardToNamed || link == OutputLink::kFifo ||
        (link == OutputLink::kHardToBackup && !old_backup));
-  bool failed = struck && !(renaming && fault.code == 5) && !first_close &&
-                !output_look && !removing;
+  bool failed =
+      struck && !(renaming && fault.code == 5) && !output_look && !removing;
   std::vector<std::string> expected;
   if (first_look) {
     // Nothing happens.
