@@ -60,9 +60,9 @@ int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   if (path.code() != kSuccess) return path.code();
   // Shared for deleting too, which lets the file be renamed while it is
   // open: the conversion reads it on as its backup.
-  HANDLE handle = CreateFileW(path.get(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE handle =
+      CreateFileW(path.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   int code = KeepOnlyDiskFiles(handle);
   if (code == kSuccess) *file = ToFileHandle(handle);
