@@ -89,6 +89,7 @@ int PosixFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   Known known;
   known.identified = true;
   known.identity = IdentityOf(status);
+  known.unread_to_size = static_cast<uint64_t>(status.st_size);
   Remember(fd, known);
   *file = fd;
   return kSuccess;
@@ -129,7 +130,19 @@ int PosixFileSystem::CopyPermissions(const PathName& from, FileHandle file) {
 
 int PosixFileSystem::Read(FileHandle file, char* buffer, size_t size,
                           size_t* got) {
-  return Transfer([&] { return read(Descriptor(file), buffer, size); }, got);
+  Known* known = Find(Descriptor(file));
+  if (known != nullptr && known->at_end) {
+    *got = 0;
+    return kSuccess;
+  }
+  int code =
+      Transfer([&] { return read(Descriptor(file), buffer, size); }, got);
+  if (code == kSuccess && known != nullptr && known->identified) {
+    known->at_end = *got < size && *got == known->unread_to_size;
+    known->unread_to_size -=
+        *got < known->unread_to_size ? *got : known->unread_to_size;
+  }
+  return code;
 }
 
 int PosixFileSystem::Write(FileHandle file, const char* data, size_t size,

@@ -27,12 +27,17 @@ class PosixFileSystem : public FileSystem {
                                  FileIdentity* identity) override;
 
  private:
-  // The identity of a file opened for reading, known since it was opened,
-  // which saves a system call: the identity of an open file never changes.
-  // Kept for the descriptors below kKnown; handles are closed only by Close.
+  // What is known of a file opened for reading since it was opened, which
+  // saves system calls: the identity of an open file never changes, and a
+  // read that falls short of what was asked has met the end of a regular
+  // file. Where that end is the size the file had when opened, the read
+  // after it would only say so again. Kept for the descriptors below kKnown;
+  // handles are closed only by Close.
   struct Known {
     bool identified = false;
     FileIdentity identity;
+    uint64_t unread_to_size = 0;  // bytes between the last read and the size
+    bool at_end = false;
   };
   static constexpr int kKnown = 64;
   Known* Find(int fd);

@@ -184,6 +184,42 @@ mode_t ModeOf(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
+// A read that falls short at the size the file had when opened is its end, and
+// the next read says so without asking the system again; a file that was
+// larger than that by the first read is read whole.
+TEST(PosixFileSystemTest, ReadsToTheEndOfAFile) {
+  ScratchDirectory dir;
+  PosixFileSystem file_system;
+  struct Case {
+    const char* what;
+    size_t ask;
+    bool grow_before_reading;
+    std::string expected;
+  } cases[] = {
+      {"one short read at the size", 100, false, "abc"},
+      {"whole reads meet no end before what is added", 1, false, "abcXYZ"},
+      {"grown after opening", 100, true, "abcdef"},
+      {"grown, in whole reads", 2, true, "abcdef"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("IN", "abc");
+    FileHandle file = kNoFile;
+    ASSERT_EQ(file_system.OpenForReading(Name(dir / "IN"), &file), kSuccess);
+    if (c.grow_before_reading) dir.Write("IN", "abcdef");
+    std::string bytes;
+    char buffer[100];
+    size_t got = 0;
+    do {
+      ASSERT_EQ(file_system.Read(file, buffer, c.ask, &got), kSuccess);
+      bytes.append(buffer, got);
+      // Added once the first three bytes are read.
+      if (bytes.size() == 3) dir.Write("IN", "abcXYZ");
+    } while (got > 0 && bytes.size() < 10);
+    EXPECT_EQ(file_system.Close(file), kSuccess);
+    EXPECT_EQ(bytes, c.expected) << c.what;
+  }
+}
+
 TEST(PosixFileSystemTest, CreateNewMakesAnEmptyFileOfItsOwn) {
   ScratchDirectory dir;
   PosixFileSystem file_system;
