@@ -1,0 +1,18 @@
+// The kernel on the NEON vector layer, for every aarch64 processor.
+
+#include "converter/translation/simd/instruction_sets.h"
+
+#if MARKCONV_HAS_NEON
+#include <cstddef>
+#include <cstdint>
+
+#include "converter/translation/chunks.h"
+#include "converter/translation/kernels.h"
+#include "converter/translation/marker_letters.h"
+#include "converter/translation/simd/neon.h"
+
+namespace simd::neon {
+#include "converter/translation/kernels/kernel.inc"
+}  // namespace simd::neon
+
+#endif  // MARKCONV_HAS_NEON
