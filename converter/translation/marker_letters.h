@@ -149,4 +149,67 @@ inline int RankAt(const char* text, size_t open, size_t length) {
   return kCodeRanks[first * kLetterCodes + second];
 }
 
+// The ranks of the codes by their letters, for the kernels that look bytes
+// up in tables of 128, indexed by a byte's low 7 bits: a letter's rank as a
+// one-letter code, and for two-letter codes the index of the first letter
+// (times the count of second letters) and of the second, whose sum indexes
+// the rank. Entries that stand for no code hold kNoRank.
+struct RankTables {
+  std::array<uint8_t, 128> one_letter;
+  std::array<uint8_t, 128> first;
+  std::array<uint8_t, 128> second;
+  std::array<uint8_t, 128> two_letters;
+};
+
+inline constexpr uint8_t kNoRank = 0xFF;
+
+inline constexpr RankTables kRankTables = [] {
+  RankTables tables{};
+  for (auto* table : {&tables.one_letter, &tables.two_letters}) {
+    for (uint8_t& rank : *table) rank = kNoRank;
+  }
+  LetterSet firsts = 0, seconds = 0;
+  for (const auto& code : MarkerCodes) {
+    if (code.length() == 2) {
+      firsts |= LetterBit(code.data()[0]);
+      seconds |= LetterBit(code.data()[1]);
+    }
+  }
+  // The place of letter c among the letters of set.
+  auto index = [](LetterSet set, char c) {
+    return std::popcount(set & (LetterBit(c) - 1));
+  };
+  const int second_count = std::popcount(seconds);
+  for (int i = 0; i < kMarkerCodeCount; ++i) {
+    const auto& code = MarkerCodes[static_cast<size_t>(i)];
+    const char c = code.data()[0];
+    if (code.length() == 1) {
+      tables.one_letter[static_cast<size_t>(c)] = static_cast<uint8_t>(i);
+    } else {
+      const char d = code.data()[1];
+      tables.first[static_cast<size_t>(c)] =
+          static_cast<uint8_t>(index(firsts, c) * second_count);
+      tables.second[static_cast<size_t>(d)] =
+          static_cast<uint8_t>(index(seconds, d));
+      tables.two_letters[static_cast<size_t>(index(firsts, c) * second_count +
+                                             index(seconds, d))] =
+          static_cast<uint8_t>(i);
+    }
+  }
+  return tables;
+}();
+
+static_assert(
+    [] {
+      LetterSet firsts = 0, seconds = 0;
+      for (const auto& code : MarkerCodes) {
+        if (code.length() == 2) {
+          firsts |= LetterBit(code.data()[0]);
+          seconds |= LetterBit(code.data()[1]);
+        }
+      }
+      return std::popcount(firsts) * std::popcount(seconds) <= 128;
+    }(),
+    "the pairs of letters of two-letter codes fit a table of 128");
+
 #endif  // MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_

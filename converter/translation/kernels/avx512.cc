@@ -8,11 +8,15 @@
 #if MARKCONV_HAS_AVX512
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "converter/translation/chunks.h"
 #include "converter/translation/kernels.h"
 #include "converter/translation/marker_letters.h"
 #include "converter/translation/simd/avx512.h"
+
+// A byte looked up in a table of 128 is one instruction here.
+#define MARKCONV_RANKS_IN_LANES 1
 
 MARKCONV_BEGIN_AVX512
 namespace simd::avx512 {
