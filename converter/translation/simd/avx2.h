@@ -98,6 +98,8 @@ inline void Spread(char* to, const char* from, uint64_t after, char fill) {
   }
 }
 
+using ScatterMask = uint64_t;
+inline ScatterMask ScatterMaskOf(uint64_t mask) { return mask; }
 inline uint64_t Deposit(uint64_t bits, uint64_t mask) {
   return _pdep_u64(bits, mask);
 }

@@ -77,6 +77,8 @@ inline Chunk Select(uint64_t bits, Chunk yes, Chunk no) {
 // The lanes where the byte of a is at most that of b, unsigned.
 inline Lanes AtMost(Chunk a, Chunk b) { return _mm512_cmple_epu8_mask(a, b); }
 
+using ScatterMask = uint64_t;
+inline ScatterMask ScatterMaskOf(uint64_t mask) { return mask; }
 inline uint64_t Deposit(uint64_t bits, uint64_t mask) {
   return _pdep_u64(bits, mask);
 }

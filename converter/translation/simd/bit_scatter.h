@@ -5,17 +5,20 @@
 
 // Deposit and Extract without an instruction for them, in six steps of
 // shifts whatever the bits: the layers of processors without BMI2, or with a
-// slow one, use these.
+// slow one, use these. The steps depend on the mask alone, so a mask used
+// for several words is taken apart once.
 namespace simd {
 
-// The moves of the six steps for mask: step i shifts the bits of moves[i] by
-// 2^i places (toward bit 0 when extracting).
+// The moves of the six steps for a mask: step i shifts the bits of moves[i]
+// by 2^i places (toward bit 0 when extracting).
 struct BitMoves {
+  uint64_t mask;
   uint64_t moves[6];
 };
 
 inline BitMoves MovesOf(uint64_t mask) {
   BitMoves steps{};
+  steps.mask = mask;
   // Bit p of to_the_right: the clear bits of mask below p, which each set
   // bit must pass over to bit 0; the steps take that count apart bit by bit.
   uint64_t to_the_right = ~mask << 1;
@@ -38,9 +41,8 @@ inline BitMoves MovesOf(uint64_t mask) {
 
 // The bits of bits at the set bits of mask, from the lowest up, packed into
 // the low bits (what pext does).
-inline uint64_t PortableExtract(uint64_t bits, uint64_t mask) {
-  BitMoves steps = MovesOf(mask);
-  bits &= mask;
+inline uint64_t PortableExtract(uint64_t bits, const BitMoves& steps) {
+  bits &= steps.mask;
   for (int i = 0; i < 6; ++i) {
     uint64_t moving = bits & steps.moves[i];
     bits = (bits ^ moving) | (moving >> (1 << i));
@@ -50,13 +52,12 @@ inline uint64_t PortableExtract(uint64_t bits, uint64_t mask) {
 
 // The low bits of bits, one by one, at the set bits of mask, from the lowest
 // up; the other bits clear (what pdep does): the steps of Extract backwards.
-inline uint64_t PortableDeposit(uint64_t bits, uint64_t mask) {
-  BitMoves steps = MovesOf(mask);
+inline uint64_t PortableDeposit(uint64_t bits, const BitMoves& steps) {
   for (int i = 5; i >= 0; --i) {
     uint64_t moving = steps.moves[i];
     bits = (bits & ~moving) | ((bits << (1 << i)) & moving);
   }
-  return bits & mask;
+  return bits & steps.mask;
 }
 
 }  // namespace simd

@@ -44,9 +44,9 @@ TEST(BitScatterTest, ExtractsAndDepositsAsTheInstructionsDo) {
                             uint64_t{1} << 63, 1};
   for (uint64_t mask : masks) {
     for (uint64_t bits : words) {
-      EXPECT_EQ(simd::PortableExtract(bits, mask), ExtractBitByBit(bits, mask))
+      EXPECT_EQ(simd::PortableExtract(bits, simd::MovesOf(mask)), ExtractBitByBit(bits, mask))
           << std::hex << bits << " at " << mask;
-      EXPECT_EQ(simd::PortableDeposit(bits, mask), DepositBitByBit(bits, mask))
+      EXPECT_EQ(simd::PortableDeposit(bits, simd::MovesOf(mask)), DepositBitByBit(bits, mask))
           << std::hex << bits << " at " << mask;
     }
   }
@@ -56,9 +56,9 @@ TEST(BitScatterTest, ExtractsAndDepositsAsTheInstructionsDo) {
     // Sparse and dense masks too, as the chains of markers give.
     if (n % 3 == 1) mask &= random();
     if (n % 3 == 2) mask |= random();
-    ASSERT_EQ(simd::PortableExtract(bits, mask), ExtractBitByBit(bits, mask))
+    ASSERT_EQ(simd::PortableExtract(bits, simd::MovesOf(mask)), ExtractBitByBit(bits, mask))
         << std::hex << bits << " at " << mask;
-    ASSERT_EQ(simd::PortableDeposit(bits, mask), DepositBitByBit(bits, mask))
+    ASSERT_EQ(simd::PortableDeposit(bits, simd::MovesOf(mask)), DepositBitByBit(bits, mask))
         << std::hex << bits << " at " << mask;
   }
 }

@@ -114,10 +114,12 @@ inline void Spread(char* to, const char* from, uint64_t after, char fill) {
 }
 
 // NEON has no deposit or extraction of bits.
-inline uint64_t Deposit(uint64_t bits, uint64_t mask) {
+using ScatterMask = BitMoves;
+inline ScatterMask ScatterMaskOf(uint64_t mask) { return MovesOf(mask); }
+inline uint64_t Deposit(uint64_t bits, const ScatterMask& mask) {
   return PortableDeposit(bits, mask);
 }
-inline uint64_t Extract(uint64_t bits, uint64_t mask) {
+inline uint64_t Extract(uint64_t bits, const ScatterMask& mask) {
   return PortableExtract(bits, mask);
 }
 

@@ -19,7 +19,8 @@
 // written at the bytes a mask picks); Spread (64 bytes copied with a fill
 // byte after each one a mask picks); Deposit (the low bits of a word spread
 // over the set bits of a mask) and Extract (the bits of a word at the set
-// bits of a mask, packed low).
+// bits of a mask, packed low), with the mask in the form ScatterMaskOf gives,
+// made once for all the words it serves.
 namespace simd::scalar {
 
 inline constexpr char kName[] = "scalar";
@@ -118,10 +119,12 @@ inline void Spread(char* to, const char* from, uint64_t after, char fill) {
   }
 }
 
-inline uint64_t Deposit(uint64_t bits, uint64_t mask) {
+using ScatterMask = BitMoves;
+inline ScatterMask ScatterMaskOf(uint64_t mask) { return MovesOf(mask); }
+inline uint64_t Deposit(uint64_t bits, const ScatterMask& mask) {
   return PortableDeposit(bits, mask);
 }
-inline uint64_t Extract(uint64_t bits, uint64_t mask) {
+inline uint64_t Extract(uint64_t bits, const ScatterMask& mask) {
   return PortableExtract(bits, mask);
 }
 
