@@ -8,7 +8,6 @@
 #if MARKCONV_HAS_AVX512
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "converter/translation/chunks.h"
 #include "converter/translation/kernels.h"

@@ -6,6 +6,7 @@
 #if MARKCONV_HAS_AVX512
 #include <immintrin.h>
 
+#include <array>
 #include <cstdint>
 
 MARKCONV_BEGIN_AVX512
@@ -73,6 +74,19 @@ inline Chunk Add(Chunk a, Chunk b) { return _mm512_add_epi8(a, b); }
 // The bytes of yes where bits are set, of no elsewhere.
 inline Chunk Select(uint64_t bits, Chunk yes, Chunk no) {
   return _mm512_mask_blend_epi8(bits, no, yes);
+}
+// chunk moved up by kShift lanes, the last kShift lanes of before in its
+// first ones.
+template <int kShift>
+Chunk LanesUp(Chunk before, Chunk chunk) {
+  // Index i - kShift, which wraps around to the top lanes of before.
+  alignas(64) static constexpr auto kFrom = [] {
+    std::array<uint8_t, 64> from{};
+    for (int i = 0; i < 64; ++i) from[i] = static_cast<uint8_t>((i - kShift) & 127);
+    return from;
+  }();
+  return _mm512_permutex2var_epi8(
+      chunk, Load(reinterpret_cast<const char*>(kFrom.data())), before);
 }
 // The lanes where the byte of a is at most that of b, unsigned.
 inline Lanes AtMost(Chunk a, Chunk b) { return _mm512_cmple_epu8_mask(a, b); }
