@@ -11,6 +11,9 @@
 #include "converter/translation/marker_letters.h"
 #include "converter/translation/simd/neon.h"
 
+// A byte looked up in a table of 128 takes two instructions here.
+#define MARKCONV_RANKS_IN_LANES 1
+
 namespace simd::neon {
 #include "converter/translation/kernels/kernel.inc"
 }  // namespace simd::neon

@@ -79,22 +79,74 @@ inline uint64_t Bits(const Lanes& lanes) {
   return vgetq_lane_u64(vreinterpretq_u64_u8(sum), 0);
 }
 
-inline void Fill(char* p, uint64_t bits, char c) {
+// The lanes of the set bits of bits, the inverse of Bits.
+inline Lanes FromBits(uint64_t bits) {
   const uint8x16_t bit_of_lane = BitOfLane();
-  const uint8x16_t splat = vdupq_n_u8(static_cast<uint8_t>(c));
   const uint8x16_t all_bits = vreinterpretq_u8_u64(vdupq_n_u64(bits));
   const uint8_t first_two_bytes[16] = {0, 0, 0, 0, 0, 0, 0, 0,
                                        1, 1, 1, 1, 1, 1, 1, 1};
   const uint8x16_t first_two = vld1q_u8(first_two_bytes);
-  uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
+  Lanes lanes;
   for (int i = 0; i < 4; ++i) {
     // The two bytes of bits that stand for the 16 lanes, each to eight.
     uint8x16_t pick =
         vaddq_u8(first_two, vdupq_n_u8(static_cast<uint8_t>(2 * i)));
-    uint8x16_t chosen = vtstq_u8(vqtbl1q_u8(all_bits, pick), bit_of_lane);
-    uint8_t* at = bytes + 16 * i;
-    vst1q_u8(at, vbslq_u8(chosen, splat, vld1q_u8(at)));
+    lanes.parts[i] = vtstq_u8(vqtbl1q_u8(all_bits, pick), bit_of_lane);
   }
+  return lanes;
+}
+
+inline void Fill(char* p, uint64_t bits, char c) {
+  const uint8x16_t splat = vdupq_n_u8(static_cast<uint8_t>(c));
+  const Lanes chosen = FromBits(bits);
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
+  for (int i = 0; i < 4; ++i) {
+    uint8_t* at = bytes + 16 * i;
+    vst1q_u8(at, vbslq_u8(chosen.parts[i], splat, vld1q_u8(at)));
+  }
+}
+
+// The bytes of table (128 of them) at the low 7 bits of the bytes of
+// indices: the first 64 by one lookup, the others by a second one that
+// keeps the first's result for indices below 64.
+inline Chunk LookUp(const Chunk& indices, const uint8_t* table) {
+  const uint8x16x4_t low = vld1q_u8_x4(table), high = vld1q_u8_x4(table + 64);
+  Chunk found;
+  for (int i = 0; i < 4; ++i) {
+    uint8x16_t index = vandq_u8(indices.parts[i], vdupq_n_u8(0x7F));
+    found.parts[i] = vqtbx4q_u8(vqtbl4q_u8(low, index), high,
+                                vsubq_u8(index, vdupq_n_u8(64)));
+  }
+  return found;
+}
+inline Chunk Add(const Chunk& a, const Chunk& b) {
+  Chunk sum;
+  for (int i = 0; i < 4; ++i) sum.parts[i] = vaddq_u8(a.parts[i], b.parts[i]);
+  return sum;
+}
+// The bytes of yes where bits are set, of no elsewhere.
+inline Chunk Select(uint64_t bits, const Chunk& yes, const Chunk& no) {
+  const Lanes chosen = FromBits(bits);
+  Chunk selected;
+  for (int i = 0; i < 4; ++i) {
+    selected.parts[i] = vbslq_u8(chosen.parts[i], yes.parts[i], no.parts[i]);
+  }
+  return selected;
+}
+// chunk moved up by kShift lanes, the last kShift lanes of before in its
+// first ones.
+template <int kShift>
+Chunk LanesUp(const Chunk& before, const Chunk& chunk) {
+  return {{vextq_u8(before.parts[3], chunk.parts[0], 16 - kShift),
+           vextq_u8(chunk.parts[0], chunk.parts[1], 16 - kShift),
+           vextq_u8(chunk.parts[1], chunk.parts[2], 16 - kShift),
+           vextq_u8(chunk.parts[2], chunk.parts[3], 16 - kShift)}};
+}
+// The lanes where the byte of a is at most that of b, unsigned.
+inline Lanes AtMost(const Chunk& a, const Chunk& b) {
+  Lanes lanes;
+  for (int i = 0; i < 4; ++i) lanes.parts[i] = vcleq_u8(a.parts[i], b.parts[i]);
+  return lanes;
 }
 
 inline void SpreadEight(char* to, const char* from, unsigned mask, char fill) {

@@ -20,7 +20,11 @@
 // byte after each one a mask picks); Deposit (the low bits of a word spread
 // over the set bits of a mask) and Extract (the bits of a word at the set
 // bits of a mask, packed low), with the mask in the form ScatterMaskOf gives,
-// made once for all the words it serves.
+// made once for all the words it serves. A layer that looks bytes up in a
+// table of 128 in few instructions also offers LookUp, Add (bytes added),
+// Select (bytes of one chunk or another by a mask), LanesUp (a chunk moved up
+// by lanes, the top of the one before coming in) and AtMost (unsigned
+// compare), and its kernel file defines MARKCONV_RANKS_IN_LANES.
 namespace simd::scalar {
 
 inline constexpr char kName[] = "scalar";
