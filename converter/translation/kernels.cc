@@ -108,7 +108,8 @@ std::span<const Kernel* const> BuiltKernels() { return Built().view(); }
 KernelList KernelsFor(const ProcessorFacts& facts) {
   KernelList list;
   for (const Candidate& candidate : kCandidates) {
-    if (candidate.runs_well(facts)) list.kernels[list.count++] = candidate.kernel;
+    if (candidate.runs_well(facts))
+      list.kernels[list.count++] = candidate.kernel;
   }
   return list;
 }

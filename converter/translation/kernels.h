@@ -38,7 +38,9 @@ struct KernelList {
   std::array<const Kernel*, 5> kernels{};
   size_t count = 0;
 
-  std::span<const Kernel* const> view() const { return {kernels.data(), count}; }
+  std::span<const Kernel* const> view() const {
+    return {kernels.data(), count};
+  }
 };
 
 // Every kernel this build holds, the best first, whether this processor

@@ -60,29 +60,40 @@ TEST(KernelsTest, ChoosesByTheFactsOfTheProcessor) {
     std::vector<std::string> x86_64;  // the kernels chosen on x86-64
   } cases[] = {
       {"none of the features", {}, {"sse2", "scalar"}},
-      {"Intel Haswell", Facts(false, 6, true, false, kYmm),
+      {"Intel Haswell",
+       Facts(false, 6, true, false, kYmm),
        {"avx2", "sse2", "scalar"}},
-      {"Intel Ice Lake", Facts(false, 6, true, true, kZmm),
+      {"Intel Ice Lake",
+       Facts(false, 6, true, true, kZmm),
        {"avx512", "avx2", "sse2", "scalar"}},
-      {"Intel Skylake-X: no VBMI, no VBMI2", skylake_x,
+      {"Intel Skylake-X: no VBMI, no VBMI2",
+       skylake_x,
        {"avx2", "sse2", "scalar"}},
       {"AVX-512 without BMI2", no_bmi2, {"sse2", "scalar"}},
       {"AVX-512 where the system keeps no ZMM state",
-       Facts(false, 6, true, true, kYmm), {"avx2", "sse2", "scalar"}},
-      {"AVX2 where the system keeps no YMM state",
-       Facts(false, 6, true, true, 0x3), {"sse2", "scalar"}},
-      // pdep and pext are microcoded on AMD before family 19h.
-      {"AMD Excavator (15h)", Facts(true, 0x15, true, false, kYmm),
-       {"sse2", "scalar"}},
-      {"AMD Zen 2 (17h)", Facts(true, 0x17, true, false, kYmm),
-       {"sse2", "scalar"}},
-      {"Hygon Dhyana (18h)", Facts(true, 0x18, true, false, kYmm),
-       {"sse2", "scalar"}},
-      {"AMD Zen 3 (19h)", Facts(true, 0x19, true, false, kYmm),
+       Facts(false, 6, true, true, kYmm),
        {"avx2", "sse2", "scalar"}},
-      {"AMD Zen 4 (19h)", Facts(true, 0x19, true, true, kZmm),
+      {"AVX2 where the system keeps no YMM state",
+       Facts(false, 6, true, true, 0x3),
+       {"sse2", "scalar"}},
+      // pdep and pext are microcoded on AMD before family 19h.
+      {"AMD Excavator (15h)",
+       Facts(true, 0x15, true, false, kYmm),
+       {"sse2", "scalar"}},
+      {"AMD Zen 2 (17h)",
+       Facts(true, 0x17, true, false, kYmm),
+       {"sse2", "scalar"}},
+      {"Hygon Dhyana (18h)",
+       Facts(true, 0x18, true, false, kYmm),
+       {"sse2", "scalar"}},
+      {"AMD Zen 3 (19h)",
+       Facts(true, 0x19, true, false, kYmm),
+       {"avx2", "sse2", "scalar"}},
+      {"AMD Zen 4 (19h)",
+       Facts(true, 0x19, true, true, kZmm),
        {"avx512", "avx2", "sse2", "scalar"}},
-      {"AMD Zen 5 (1Ah)", Facts(true, 0x1A, true, true, kZmm),
+      {"AMD Zen 5 (1Ah)",
+       Facts(true, 0x1A, true, true, kZmm),
        {"avx512", "avx2", "sse2", "scalar"}},
   };
   for (const Case& c : cases) {
@@ -113,8 +124,8 @@ TEST(KernelsTest, ChoosesTheNamedKernelOrElseTheBest) {
     EXPECT_EQ(&ChooseKernel(kernel->name), kernel) << kernel->name;
   }
   const Kernel* best = SupportedKernels().front();
-  for (const char* requested : {static_cast<const char*>(nullptr), "",
-                                "AVX2", "avx-512", "scalar "}) {
+  for (const char* requested :
+       {static_cast<const char*>(nullptr), "", "AVX2", "avx-512", "scalar "}) {
     EXPECT_EQ(&ChooseKernel(requested), best)
         << (requested ? requested : "no name");
   }

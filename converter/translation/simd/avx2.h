@@ -53,7 +53,8 @@ inline Lanes AndNot(const Lanes& a, const Lanes& b) {
            _mm256_andnot_si256(a.halves[1], b.halves[1])}};
 }
 inline uint64_t Bits(const Lanes& lanes) {
-  return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(lanes.halves[0]))} |
+  return uint64_t{
+             static_cast<uint32_t>(_mm256_movemask_epi8(lanes.halves[0]))} |
          uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(lanes.halves[1]))}
              << 32;
 }
@@ -71,11 +72,11 @@ inline void Fill(char* p, uint64_t bits, char c) {
   for (int i = 0; i < 2; ++i) {
     __m256i* at = reinterpret_cast<__m256i*>(p + 32 * i);
     __m256i spread = _mm256_shuffle_epi8(
-        _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(
-            bits >> (32 * i)))),
+        _mm256_set1_epi32(
+            static_cast<int>(static_cast<uint32_t>(bits >> (32 * i)))),
         byte_of_lane);
-    __m256i chosen = _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit_of_lane),
-                                       bit_of_lane);
+    __m256i chosen =
+        _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit_of_lane), bit_of_lane);
     _mm256_storeu_si256(
         at, _mm256_blendv_epi8(_mm256_loadu_si256(at), splat, chosen));
   }

@@ -45,12 +45,12 @@ inline void Spread(char* to, const char* from, uint64_t after, char fill) {
   // ones and the fills as zeros, in output order.
   constexpr uint64_t kBytes = 0x5555555555555555;
   constexpr uint64_t kFills = 0xAAAAAAAAAAAAAAAA;
-  uint64_t low = _pext_u64(
-      kBytes, kBytes | _pdep_u64(after & 0xFFFFFFFF, kFills));
+  uint64_t low =
+      _pext_u64(kBytes, kBytes | _pdep_u64(after & 0xFFFFFFFF, kFills));
   uint64_t high = _pext_u64(kBytes, kBytes | _pdep_u64(after >> 32, kFills));
   // The output of the low half takes 32 to 64 places.
-  unsigned low_size = 32 + static_cast<unsigned>(
-                               __builtin_popcountll(after & 0xFFFFFFFF));
+  unsigned low_size =
+      32 + static_cast<unsigned>(__builtin_popcountll(after & 0xFFFFFFFF));
   uint64_t first = low | ((high << (low_size - 32)) << 32);
   uint64_t second = high >> (64 - low_size);
   const Chunk bytes = Load(from);
@@ -66,9 +66,9 @@ inline void Spread(char* to, const char* from, uint64_t after, char fill) {
 // The bytes of table (128 of them) at the low 7 bits of the bytes of
 // indices.
 inline Chunk LookUp(Chunk indices, const uint8_t* table) {
-  return _mm512_permutex2var_epi8(Load(reinterpret_cast<const char*>(table)),
-                                  indices,
-                                  Load(reinterpret_cast<const char*>(table) + 64));
+  return _mm512_permutex2var_epi8(
+      Load(reinterpret_cast<const char*>(table)), indices,
+      Load(reinterpret_cast<const char*>(table) + 64));
 }
 inline Chunk Add(Chunk a, Chunk b) { return _mm512_add_epi8(a, b); }
 // The bytes of yes where bits are set, of no elsewhere.
@@ -82,7 +82,8 @@ Chunk LanesUp(Chunk before, Chunk chunk) {
   // Index i - kShift, which wraps around to the top lanes of before.
   alignas(64) static constexpr auto kFrom = [] {
     std::array<uint8_t, 64> from{};
-    for (int i = 0; i < 64; ++i) from[i] = static_cast<uint8_t>((i - kShift) & 127);
+    for (int i = 0; i < 64; ++i)
+      from[i] = static_cast<uint8_t>((i - kShift) & 127);
     return from;
   }();
   return _mm512_permutex2var_epi8(

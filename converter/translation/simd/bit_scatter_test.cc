@@ -40,13 +40,15 @@ TEST(BitScatterTest, ExtractsAndDepositsAsTheInstructionsDo) {
                             0x0F0F0F0F0F0F0F0F,
                             0x7FFFFFFFFFFFFFFE,
                             0x9249249249249249};  // every third bit
-  const uint64_t words[] = {0, kAll, 0x123456789ABCDEF0, 0x5555555555555555,
-                            uint64_t{1} << 63, 1};
+  const uint64_t words[] = {
+      0, kAll, 0x123456789ABCDEF0, 0x5555555555555555, uint64_t{1} << 63, 1};
   for (uint64_t mask : masks) {
     for (uint64_t bits : words) {
-      EXPECT_EQ(simd::PortableExtract(bits, simd::MovesOf(mask)), ExtractBitByBit(bits, mask))
+      EXPECT_EQ(simd::PortableExtract(bits, simd::MovesOf(mask)),
+                ExtractBitByBit(bits, mask))
           << std::hex << bits << " at " << mask;
-      EXPECT_EQ(simd::PortableDeposit(bits, simd::MovesOf(mask)), DepositBitByBit(bits, mask))
+      EXPECT_EQ(simd::PortableDeposit(bits, simd::MovesOf(mask)),
+                DepositBitByBit(bits, mask))
           << std::hex << bits << " at " << mask;
     }
   }
@@ -56,9 +58,11 @@ TEST(BitScatterTest, ExtractsAndDepositsAsTheInstructionsDo) {
     // Sparse and dense masks too, as the chains of markers give.
     if (n % 3 == 1) mask &= random();
     if (n % 3 == 2) mask |= random();
-    ASSERT_EQ(simd::PortableExtract(bits, simd::MovesOf(mask)), ExtractBitByBit(bits, mask))
+    ASSERT_EQ(simd::PortableExtract(bits, simd::MovesOf(mask)),
+              ExtractBitByBit(bits, mask))
         << std::hex << bits << " at " << mask;
-    ASSERT_EQ(simd::PortableDeposit(bits, simd::MovesOf(mask)), DepositBitByBit(bits, mask))
+    ASSERT_EQ(simd::PortableDeposit(bits, simd::MovesOf(mask)),
+              DepositBitByBit(bits, mask))
         << std::hex << bits << " at " << mask;
   }
 }
