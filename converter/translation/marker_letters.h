@@ -25,8 +25,8 @@ constexpr LetterSet LetterBit(char c) {
 // Every code is one or two capital letters, and none comes twice: the
 // kernels look for nothing else.
 constexpr bool CodesAreCapitalLettersOnce() {
-  for (size_t i = 0; i < MarkerCodes.size(); ++i) {
-    const auto& code = MarkerCodes[i];
+  for (int i = 0; i < kMarkerCodeCount; ++i) {
+    const auto& code = MarkerCodes[static_cast<size_t>(i)];
     if (code.length() < 1 || code.length() > 2) return false;
     for (int j = 0; j < code.length(); ++j) {
       if (!IsCapital(code.data()[j])) return false;
@@ -149,6 +149,23 @@ inline int RankAt(const char* text, size_t open, size_t length) {
   return kCodeRanks[first * kLetterCodes + second];
 }
 
+// The first and the second letters of the two-letter codes.
+inline constexpr LetterPairs kTwoLetters = [] {
+  LetterPairs letters{};
+  for (const auto& code : MarkerCodes) {
+    if (code.length() == 2) {
+      letters.firsts |= LetterBit(code.data()[0]);
+      letters.seconds |= LetterBit(code.data()[1]);
+    }
+  }
+  return letters;
+}();
+
+static_assert(std::popcount(kTwoLetters.firsts) *
+                      std::popcount(kTwoLetters.seconds) <=
+                  128,
+              "the pairs of letters of two-letter codes fit a table of 128");
+
 // The ranks of the codes by their letters, for the kernels that look bytes
 // up in tables of 128, indexed by a byte's low 7 bits: a letter's rank as a
 // one-letter code, and for two-letter codes the index of the first letter
@@ -168,48 +185,28 @@ inline constexpr RankTables kRankTables = [] {
   for (auto* table : {&tables.one_letter, &tables.two_letters}) {
     for (uint8_t& rank : *table) rank = kNoRank;
   }
-  LetterSet firsts = 0, seconds = 0;
-  for (const auto& code : MarkerCodes) {
-    if (code.length() == 2) {
-      firsts |= LetterBit(code.data()[0]);
-      seconds |= LetterBit(code.data()[1]);
-    }
-  }
   // The place of letter c among the letters of set.
   auto index = [](LetterSet set, char c) {
-    return std::popcount(set & (LetterBit(c) - 1));
+    return static_cast<size_t>(std::popcount(set & (LetterBit(c) - 1)));
   };
-  const int second_count = std::popcount(seconds);
+  const size_t second_count =
+      static_cast<size_t>(std::popcount(kTwoLetters.seconds));
   for (int i = 0; i < kMarkerCodeCount; ++i) {
     const auto& code = MarkerCodes[static_cast<size_t>(i)];
     const char c = code.data()[0];
+    const auto rank = static_cast<uint8_t>(i);
     if (code.length() == 1) {
-      tables.one_letter[static_cast<size_t>(c)] = static_cast<uint8_t>(i);
+      tables.one_letter[static_cast<uint8_t>(c)] = rank;
     } else {
       const char d = code.data()[1];
-      tables.first[static_cast<size_t>(c)] =
-          static_cast<uint8_t>(index(firsts, c) * second_count);
-      tables.second[static_cast<size_t>(d)] =
-          static_cast<uint8_t>(index(seconds, d));
-      tables.two_letters[static_cast<size_t>(index(firsts, c) * second_count +
-                                             index(seconds, d))] =
-          static_cast<uint8_t>(i);
+      size_t first = index(kTwoLetters.firsts, c) * second_count;
+      size_t second = index(kTwoLetters.seconds, d);
+      tables.first[static_cast<uint8_t>(c)] = static_cast<uint8_t>(first);
+      tables.second[static_cast<uint8_t>(d)] = static_cast<uint8_t>(second);
+      tables.two_letters[first + second] = rank;
     }
   }
   return tables;
 }();
-
-static_assert(
-    [] {
-      LetterSet firsts = 0, seconds = 0;
-      for (const auto& code : MarkerCodes) {
-        if (code.length() == 2) {
-          firsts |= LetterBit(code.data()[0]);
-          seconds |= LetterBit(code.data()[1]);
-        }
-      }
-      return std::popcount(firsts) * std::popcount(seconds) <= 128;
-    }(),
-    "the pairs of letters of two-letter codes fit a table of 128");
 
 #endif  // MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_
