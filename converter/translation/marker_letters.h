@@ -25,8 +25,8 @@ constexpr LetterSet LetterBit(char c) {
 // Every code is one or two capital letters, and none comes twice: the
 // kernels look for nothing else.
 constexpr bool CodesAreCapitalLettersOnce() {
-  for (int i = 0; i < kMarkerCodeCount; ++i) {
-    const auto& code = MarkerCodes[static_cast<size_t>(i)];
+  for (size_t i = 0; i < MarkerCodes.size(); ++i) {
+    const auto& code = MarkerCodes[i];
     if (code.length() < 1 || code.length() > 2) return false;
     for (int j = 0; j < code.length(); ++j) {
       if (!IsCapital(code.data()[j])) return false;

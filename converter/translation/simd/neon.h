@@ -32,7 +32,10 @@ inline Chunk Load(const char* p) {
 }
 inline void Store(char* p, const Chunk& chunk) {
   uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
-  for (int i = 0; i < 4; ++i) vst1q_u8(bytes + 16 * i, chunk.parts[i]);
+  vst1q_u8(bytes, chunk.parts[0]);
+  vst1q_u8(bytes + 16, chunk.parts[1]);
+  vst1q_u8(bytes + 32, chunk.parts[2]);
+  vst1q_u8(bytes + 48, chunk.parts[3]);
 }
 inline Lanes Equal(const Chunk& chunk, char c) {
   const uint8x16_t splat = vdupq_n_u8(static_cast<uint8_t>(c));
@@ -44,16 +47,19 @@ inline Lanes NoLanes() {
 }
 inline Lanes Or(const Lanes& a, const Lanes& b) {
   Lanes lanes;
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) lanes.parts[i] = vorrq_u8(a.parts[i], b.parts[i]);
   return lanes;
 }
 inline Lanes And(const Lanes& a, const Lanes& b) {
   Lanes lanes;
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) lanes.parts[i] = vandq_u8(a.parts[i], b.parts[i]);
   return lanes;
 }
 inline Lanes AndNot(const Lanes& a, const Lanes& b) {
   Lanes lanes;
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) lanes.parts[i] = vbicq_u8(b.parts[i], a.parts[i]);
   return lanes;
 }
@@ -87,6 +93,7 @@ inline Lanes FromBits(uint64_t bits) {
                                        1, 1, 1, 1, 1, 1, 1, 1};
   const uint8x16_t first_two = vld1q_u8(first_two_bytes);
   Lanes lanes;
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     // The two bytes of bits that stand for the 16 lanes, each to eight.
     uint8x16_t pick =
@@ -100,6 +107,7 @@ inline void Fill(char* p, uint64_t bits, char c) {
   const uint8x16_t splat = vdupq_n_u8(static_cast<uint8_t>(c));
   const Lanes chosen = FromBits(bits);
   uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     uint8_t* at = bytes + 16 * i;
     vst1q_u8(at, vbslq_u8(chosen.parts[i], splat, vld1q_u8(at)));
@@ -112,6 +120,7 @@ inline void Fill(char* p, uint64_t bits, char c) {
 inline Chunk LookUp(const Chunk& indices, const uint8_t* table) {
   const uint8x16x4_t low = vld1q_u8_x4(table), high = vld1q_u8_x4(table + 64);
   Chunk found;
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     uint8x16_t index = vandq_u8(indices.parts[i], vdupq_n_u8(0x7F));
     found.parts[i] = vqtbx4q_u8(vqtbl4q_u8(low, index), high,
@@ -121,6 +130,7 @@ inline Chunk LookUp(const Chunk& indices, const uint8_t* table) {
 }
 inline Chunk Add(const Chunk& a, const Chunk& b) {
   Chunk sum;
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) sum.parts[i] = vaddq_u8(a.parts[i], b.parts[i]);
   return sum;
 }
@@ -128,6 +138,7 @@ inline Chunk Add(const Chunk& a, const Chunk& b) {
 inline Chunk Select(uint64_t bits, const Chunk& yes, const Chunk& no) {
   const Lanes chosen = FromBits(bits);
   Chunk selected;
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     selected.parts[i] = vbslq_u8(chosen.parts[i], yes.parts[i], no.parts[i]);
   }
@@ -145,6 +156,7 @@ Chunk LanesUp(const Chunk& before, const Chunk& chunk) {
 // The lanes where the byte of a is at most that of b, unsigned.
 inline Lanes AtMost(const Chunk& a, const Chunk& b) {
   Lanes lanes;
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) lanes.parts[i] = vcleq_u8(a.parts[i], b.parts[i]);
   return lanes;
 }

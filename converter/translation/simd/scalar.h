@@ -52,10 +52,12 @@ inline uint64_t LittleEndian(uint64_t word) {
 inline Chunk Load(const char* p) {
   Chunk chunk;
   std::memcpy(chunk.words, p, sizeof chunk.words);
+#pragma GCC unroll 8
   for (uint64_t& word : chunk.words) word = LittleEndian(word);
   return chunk;
 }
 inline void Store(char* p, Chunk chunk) {
+#pragma GCC unroll 8
   for (uint64_t& word : chunk.words) word = LittleEndian(word);
   std::memcpy(p, chunk.words, sizeof chunk.words);
 }
@@ -63,6 +65,7 @@ inline void Store(char* p, Chunk chunk) {
 inline Lanes Equal(const Chunk& chunk, char c) {
   const uint64_t splat = kEachByte * static_cast<uint8_t>(c);
   Lanes lanes;
+#pragma GCC unroll 8
   for (int j = 0; j < 8; ++j) {
     uint64_t x = chunk.words[j] ^ splat;
     // The high bit of a byte is set when the byte is not zero: the sum of
@@ -74,21 +77,25 @@ inline Lanes Equal(const Chunk& chunk, char c) {
 inline Lanes NoLanes() { return Lanes{}; }
 inline Lanes Or(const Lanes& a, const Lanes& b) {
   Lanes lanes;
+#pragma GCC unroll 8
   for (int j = 0; j < 8; ++j) lanes.words[j] = a.words[j] | b.words[j];
   return lanes;
 }
 inline Lanes And(const Lanes& a, const Lanes& b) {
   Lanes lanes;
+#pragma GCC unroll 8
   for (int j = 0; j < 8; ++j) lanes.words[j] = a.words[j] & b.words[j];
   return lanes;
 }
 inline Lanes AndNot(const Lanes& a, const Lanes& b) {
   Lanes lanes;
+#pragma GCC unroll 8
   for (int j = 0; j < 8; ++j) lanes.words[j] = ~a.words[j] & b.words[j];
   return lanes;
 }
 inline uint64_t Bits(const Lanes& lanes) {
   uint64_t bits = 0;
+#pragma GCC unroll 8
   for (int j = 0; j < 8; ++j) {
     // The high bit of byte i moves to bit 56 + i, and no two bits of the
     // product meet, so nothing carries.
@@ -100,6 +107,7 @@ inline uint64_t Bits(const Lanes& lanes) {
 inline void Fill(char* p, uint64_t bits, char c) {
   const uint64_t splat = kEachByte * static_cast<uint8_t>(c);
   Chunk chunk = Load(p);
+#pragma GCC unroll 8
   for (int j = 0; j < 8; ++j) {
     // Byte i keeps bit i of the 8 bits of word j; adding 0x7F sets its high
     // bit when that bit is set.

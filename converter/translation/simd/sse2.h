@@ -23,59 +23,54 @@ struct Chunk {
 // All ones in the bytes that hold.
 using Lanes = Chunk;
 
+// Each operation names the four parts: the compiler then keeps a chunk in
+// registers, where a loop over them would leave it in memory.
 inline Chunk Load(const char* p) {
-  Chunk chunk;
-  for (int i = 0; i < 4; ++i) {
-    chunk.parts[i] =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-  }
-  return chunk;
+  const __m128i* parts = reinterpret_cast<const __m128i*>(p);
+  return {{_mm_loadu_si128(parts), _mm_loadu_si128(parts + 1),
+           _mm_loadu_si128(parts + 2), _mm_loadu_si128(parts + 3)}};
 }
 inline void Store(char* p, const Chunk& chunk) {
-  for (int i = 0; i < 4; ++i) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * i), chunk.parts[i]);
-  }
+  __m128i* parts = reinterpret_cast<__m128i*>(p);
+  _mm_storeu_si128(parts, chunk.parts[0]);
+  _mm_storeu_si128(parts + 1, chunk.parts[1]);
+  _mm_storeu_si128(parts + 2, chunk.parts[2]);
+  _mm_storeu_si128(parts + 3, chunk.parts[3]);
 }
 inline Lanes Equal(const Chunk& chunk, char c) {
   const __m128i splat = _mm_set1_epi8(c);
-  Lanes lanes;
-  for (int i = 0; i < 4; ++i) {
-    lanes.parts[i] = _mm_cmpeq_epi8(chunk.parts[i], splat);
-  }
-  return lanes;
+  return {{_mm_cmpeq_epi8(chunk.parts[0], splat),
+           _mm_cmpeq_epi8(chunk.parts[1], splat),
+           _mm_cmpeq_epi8(chunk.parts[2], splat),
+           _mm_cmpeq_epi8(chunk.parts[3], splat)}};
 }
 inline Lanes NoLanes() {
   return {{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
            _mm_setzero_si128()}};
 }
 inline Lanes Or(const Lanes& a, const Lanes& b) {
-  Lanes lanes;
-  for (int i = 0; i < 4; ++i) {
-    lanes.parts[i] = _mm_or_si128(a.parts[i], b.parts[i]);
-  }
-  return lanes;
+  return {{_mm_or_si128(a.parts[0], b.parts[0]),
+           _mm_or_si128(a.parts[1], b.parts[1]),
+           _mm_or_si128(a.parts[2], b.parts[2]),
+           _mm_or_si128(a.parts[3], b.parts[3])}};
 }
 inline Lanes And(const Lanes& a, const Lanes& b) {
-  Lanes lanes;
-  for (int i = 0; i < 4; ++i) {
-    lanes.parts[i] = _mm_and_si128(a.parts[i], b.parts[i]);
-  }
-  return lanes;
+  return {{_mm_and_si128(a.parts[0], b.parts[0]),
+           _mm_and_si128(a.parts[1], b.parts[1]),
+           _mm_and_si128(a.parts[2], b.parts[2]),
+           _mm_and_si128(a.parts[3], b.parts[3])}};
 }
 inline Lanes AndNot(const Lanes& a, const Lanes& b) {
-  Lanes lanes;
-  for (int i = 0; i < 4; ++i) {
-    lanes.parts[i] = _mm_andnot_si128(a.parts[i], b.parts[i]);
-  }
-  return lanes;
+  return {{_mm_andnot_si128(a.parts[0], b.parts[0]),
+           _mm_andnot_si128(a.parts[1], b.parts[1]),
+           _mm_andnot_si128(a.parts[2], b.parts[2]),
+           _mm_andnot_si128(a.parts[3], b.parts[3])}};
 }
 inline uint64_t Bits(const Lanes& lanes) {
-  uint64_t bits = 0;
-  for (int i = 0; i < 4; ++i) {
-    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(lanes.parts[i]))}
-            << (16 * i);
-  }
-  return bits;
+  auto part = [&](int i) {
+    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(lanes.parts[i]))};
+  };
+  return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
 }
 
 inline void Fill(char* p, uint64_t bits, char c) {
@@ -83,6 +78,7 @@ inline void Fill(char* p, uint64_t bits, char c) {
   const __m128i bit_of_lane =
       _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
   const __m128i splat = _mm_set1_epi8(c);
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     __m128i* at = reinterpret_cast<__m128i*>(p + 16 * i);
     unsigned part = static_cast<unsigned>(bits >> (16 * i));
