@@ -107,46 +107,31 @@ static_assert(
     }() == kMarkerCodeCount,
     "the letter groups stand for the codes of the table");
 
-// Stands for the second letter of a one-letter code.
-inline constexpr size_t kNoSecondLetter = 27;
-inline constexpr size_t kLetterCodes = 32;
-
-// 1 to 26 for the capital letters, 0 for every other byte.
-inline constexpr std::array<uint8_t, 256> kLetterOf = [] {
-  std::array<uint8_t, 256> letters{};
-  for (int c = 'A'; c <= 'Z'; ++c) {
-    letters[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 1);
+// The rank of each code by the low 7 bits of the two bytes after the opening
+// "@" of its marker: its two letters, or its letter and the closing "@";
+// -1 for every other pair of bytes.
+inline constexpr std::array<int8_t, 128 * 128> kRanksByBytes = [] {
+  std::array<int8_t, 128 * 128> ranks{};
+  for (int8_t& rank : ranks) rank = -1;
+  for (int i = 0; i < kMarkerCodeCount; ++i) {
+    const auto& code = MarkerCodes[static_cast<size_t>(i)];
+    const auto first = static_cast<uint8_t>(code.data()[0]);
+    const auto second =
+        static_cast<uint8_t>(code.length() == 2 ? code.data()[1] : '@');
+    ranks[first * size_t{128} + second] = static_cast<int8_t>(i);
   }
-  return letters;
+  return ranks;
 }();
 
-// The place in MarkerCodes of each code, indexed by its letters: first *
-// kLetterCodes + second (kNoSecondLetter for a one-letter code); -1 elsewhere.
-inline constexpr std::array<int8_t, kLetterCodes* kLetterCodes> kCodeRanks =
-    [] {
-      std::array<int8_t, kLetterCodes * kLetterCodes> ranks{};
-      for (int8_t& rank : ranks) rank = -1;
-      for (int i = 0; i < kMarkerCodeCount; ++i) {
-        const auto& code = MarkerCodes[static_cast<size_t>(i)];
-        size_t first = kLetterOf[static_cast<uint8_t>(code.data()[0])];
-        size_t second = code.length() == 2
-                            ? kLetterOf[static_cast<uint8_t>(code.data()[1])]
-                            : kNoSecondLetter;
-        ranks[first * kLetterCodes + second] = static_cast<int8_t>(i);
-      }
-      return ranks;
-    }();
-
-// The rank of the marker that opens at text[open] and closes at
-// text[open + length + 1], where the code has length 1 or 2; -1 when it is
-// no code.
-inline int RankAt(const char* text, size_t open, size_t length) {
-  size_t first = kLetterOf[static_cast<uint8_t>(text[open + 1])];
-  size_t letter = kLetterOf[static_cast<uint8_t>(text[open + 2])];
-  // Chosen by a mask: a branch on the length would be mispredicted.
-  size_t two = size_t{0} - static_cast<size_t>(length == 2);
-  size_t second = (letter & two) | (kNoSecondLetter & ~two);
-  return kCodeRanks[first * kLetterCodes + second];
+// The rank of the marker that opens at text[open]: of one letter when
+// text[open + 2] is its closing "@", of two otherwise (the caller knows
+// where it closes); -1 when it is no code. One lookup, free of branches.
+inline int RankAt(const char* text, size_t open) {
+  const auto first = static_cast<uint8_t>(text[open + 1]);
+  const auto second = static_cast<uint8_t>(text[open + 2]);
+  int rank = kRanksByBytes[(first & 127u) * size_t{128} + (second & 127u)];
+  // A byte from 128 on is no letter, whatever its low 7 bits.
+  return ((first | second) & 128u) != 0 ? -1 : rank;
 }
 
 // The first and the second letters of the two-letter codes.
