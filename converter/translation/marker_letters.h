@@ -107,18 +107,17 @@ static_assert(
     }() == kMarkerCodeCount,
     "the letter groups stand for the codes of the table");
 
-// The rank of each code by the low 7 bits of the two bytes after the opening
-// "@" of its marker: its two letters, or its letter and the closing "@";
-// -1 for every other pair of bytes.
-inline constexpr std::array<int8_t, 128 * 128> kRanksByBytes = [] {
-  std::array<int8_t, 128 * 128> ranks{};
-  for (int8_t& rank : ranks) rank = -1;
+// One more than the rank of each code, by the low 7 bits of the two bytes
+// after the opening "@" of its marker: its two letters, or its letter and
+// the closing "@"; 0 for every other pair of bytes.
+inline constexpr std::array<uint8_t, 128 * 128> kRanksByBytes = [] {
+  std::array<uint8_t, 128 * 128> ranks{};
   for (int i = 0; i < kMarkerCodeCount; ++i) {
     const auto& code = MarkerCodes[static_cast<size_t>(i)];
     const auto first = static_cast<uint8_t>(code.data()[0]);
     const auto second =
         static_cast<uint8_t>(code.length() == 2 ? code.data()[1] : '@');
-    ranks[first * size_t{128} + second] = static_cast<int8_t>(i);
+    ranks[first * size_t{128} + second] = static_cast<uint8_t>(i + 1);
   }
   return ranks;
 }();
@@ -129,7 +128,7 @@ inline constexpr std::array<int8_t, 128 * 128> kRanksByBytes = [] {
 inline int RankAt(const char* text, size_t open) {
   const auto first = static_cast<uint8_t>(text[open + 1]);
   const auto second = static_cast<uint8_t>(text[open + 2]);
-  int rank = kRanksByBytes[(first & 127u) * size_t{128} + (second & 127u)];
+  int rank = kRanksByBytes[(first & 127u) * size_t{128} + (second & 127u)] - 1;
   // A byte from 128 on is no letter, whatever its low 7 bits.
   return ((first | second) & 128u) != 0 ? -1 : rank;
 }
