@@ -3,6 +3,7 @@
 
     python3 bench/compare.py [--size-mib 256] [--runs 5] [--files 10000]
                              [--kinds typical,cr,...] [--baseline BINARY]
+                             [--kernel NAME]
 
 Needs cmake, sed, perl and GNU time (/usr/bin/time). Builds markconv and the
 corpus generator (CMake preset "default") when they are missing. For each
@@ -13,7 +14,8 @@ the larger of the input and the output (cat on the output too when the
 output is larger), with the sha256 of markconv's output; --baseline names
 another markconv whose output must be the same on every corpus. Then sed and
 perl on typical text, many small files against sed -i.401, and markconv's
-peak memory.
+peak memory. --kernel makes markconv (and the baseline) run the kernel
+named, through MARKCONV_KERNEL; the header says which kernel ran.
 """
 
 import argparse
@@ -138,11 +140,21 @@ def main():
     parser.add_argument("--files", type=int, default=10000)
     parser.add_argument("--kinds", help="comma-separated; all by default")
     parser.add_argument("--baseline", help="a markconv to compare outputs with")
+    parser.add_argument("--kernel", help="the kernel markconv runs: scalar, "
+                        "sse2, avx2, avx512, neon (the best by default)")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"))
     parser.add_argument("--work", default="/dev/shm/markconv-bench")
     args = parser.parse_args()
 
     markconv, corpus = build(args.build_dir)
+    if args.kernel:
+        os.environ["MARKCONV_KERNEL"] = args.kernel
+    supported, kernel = subprocess.run(
+        [corpus, "kernels"], check=True, capture_output=True,
+        text=True).stdout.splitlines()
+    if args.kernel and kernel != args.kernel:
+        sys.exit("this processor does not run the kernel %s; it runs: %s"
+                 % (args.kernel, supported))
     # The codes in table order, from the table itself.
     codes = subprocess.run([corpus, "codes"], check=True, capture_output=True,
                            text=True).stdout.split()
@@ -168,9 +180,10 @@ def main():
         return path
 
     size = args.size_mib << 20
-    print("markconv benchmark: %d MiB corpora in %s, median of %d interleaved "
-          "runs, %d cores" % (args.size_mib, args.work, args.runs,
-                              os.cpu_count()))
+    print("markconv benchmark: kernel %s (of %s), %d MiB corpora in %s, "
+          "median of %d interleaved runs, %d cores"
+          % (kernel, supported.strip(), args.size_mib, args.work, args.runs,
+             os.cpu_count()))
     print()
     print("| corpus | in MiB | out MiB | cat (larger side) | markconv "
           "| × cat | sha256 of the output |")

@@ -4,11 +4,15 @@
 //   markconv_corpus KIND BYTES [SEED]
 //   markconv_corpus kinds
 //   markconv_corpus codes
+//   markconv_corpus kernels
 //
 // KIND is one of the kinds below; the output is cut after BYTES bytes at the
 // end of a line (of a repeated piece, for the kinds that repeat one). kinds:
 // each kind and what it holds, one a line. codes: the marker codes in table
 // order, one a line, for the scripts that compare with sed and perl.
+// kernels: the kernels this processor runs, the best first, then the one
+// markconv starts with here (chosen as markconv chooses it, by
+// MARKCONV_KERNEL), so that a benchmark can say which one it timed.
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <string>
 
 #include "bench/corpus_lines.h"
+#include "converter/translation/kernels.h"
 #include "converter/translation/marker_codes.h"
 
 namespace {
@@ -88,7 +93,8 @@ const Kind kKinds[] = {
 };
 
 int Usage(const char* program) {
-  std::fprintf(stderr, "usage: %s KIND BYTES [SEED] | kinds | codes\n",
+  std::fprintf(stderr,
+               "usage: %s KIND BYTES [SEED] | kinds | codes | kernels\n",
                program);
   return 2;
 }
@@ -105,6 +111,13 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "kinds") == 0) {
     for (const Kind& kind : kKinds)
       std::printf("%s %s\n", kind.name, kind.about);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "kernels") == 0) {
+    for (const Kernel* kernel : SupportedKernels()) {
+      std::printf("%s ", kernel->name);
+    }
+    std::printf("\n%s\n", ActiveKernel().name);
     return 0;
   }
   if (argc < 3) return Usage(argv[0]);

@@ -1,6 +1,5 @@
 #include "converter/translation/kernels.h"
 
-#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,8 +11,8 @@
 // and to the code written once in kernels/; for a new instruction set, write
 // its layer simd/NAME.h with the operations of simd/scalar.h, a
 // kernels/NAME.cc like the others, and its line in kCandidates below, in the
-// order of preference, with the processor check that guards it. The tests
-// run every kernel listed there that the processor runs.
+// order of preference, with the check of the processor's facts that guards
+// it. The tests run every kernel listed there that the processor runs.
 namespace simd::scalar {
 extern const Kernel kKernel;
 }  // namespace simd::scalar
@@ -27,59 +26,97 @@ namespace simd::avx2 {
 extern const Kernel kKernel;
 }  // namespace simd::avx2
 #endif
+#if MARKCONV_HAS_AVX512
+namespace simd::avx512 {
+extern const Kernel kKernel;
+}  // namespace simd::avx512
+#endif
+#if MARKCONV_HAS_NEON
+namespace simd::neon {
+extern const Kernel kKernel;
+}  // namespace simd::neon
+#endif
 
 namespace {
 
 struct Candidate {
   const Kernel* kernel;
-  bool (*runs_here)();
+  bool (*runs_well)(const ProcessorFacts&);
 };
 
-bool Always() { return true; }
+bool Always(const ProcessorFacts& /*facts*/) { return true; }
+
+#if MARKCONV_HAS_AVX2 || MARKCONV_HAS_AVX512
+// pdep and pext, which Deposit and Extract are, take hundreds of cycles on
+// AMD's processors before family 19h (Zen 3), though they have BMI2.
+bool FastBitDeposit(const ProcessorFacts& facts) {
+  return facts.bmi1 && facts.bmi2 && !(facts.amd && facts.family < 0x19);
+}
+#endif
 
 #if MARKCONV_HAS_AVX2
-bool HasAvx2() {
-  // Also runs before the constructors that detect the processor otherwise.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2");
+bool RunsAvx2Well(const ProcessorFacts& facts) {
+  constexpr uint64_t kYmm = 0x6;  // the SSE and AVX state
+  return facts.avx2 && facts.popcnt && FastBitDeposit(facts) &&
+         (facts.saved_state & kYmm) == kYmm;
+}
+#endif
+
+#if MARKCONV_HAS_AVX512
+bool RunsAvx512Well(const ProcessorFacts& facts) {
+  constexpr uint64_t kZmm = 0xE6;  // and the opmask and all of the ZMM state
+  return facts.avx512f && facts.avx512bw && facts.avx512vbmi &&
+         facts.avx512vbmi2 && facts.popcnt && FastBitDeposit(facts) &&
+         (facts.saved_state & kZmm) == kZmm;
 }
 #endif
 
 // Every kernel this build holds, the best first.
 constexpr Candidate kCandidates[] = {
+#if MARKCONV_HAS_AVX512
+    {&simd::avx512::kKernel, &RunsAvx512Well},
+#endif
 #if MARKCONV_HAS_AVX2
-    {&simd::avx2::kKernel, &HasAvx2},
+    {&simd::avx2::kKernel, &RunsAvx2Well},
 #endif
 #if MARKCONV_HAS_SSE2
     {&simd::sse2::kKernel, &Always},
 #endif
+#if MARKCONV_HAS_NEON
+    {&simd::neon::kKernel, &Always},
+#endif
     {&simd::scalar::kKernel, &Always},
 };
 constexpr size_t kCandidateCount = sizeof kCandidates / sizeof kCandidates[0];
+static_assert(kCandidateCount <= KernelList{}.kernels.size());
 
-struct Supported {
-  std::array<const Kernel*, kCandidateCount> kernels;
-  size_t count;
-};
-
-const Supported& SupportedHere() {
-  static const Supported supported = [] {
-    Supported found{};
+const KernelList& Built() {
+  static const KernelList built = [] {
+    KernelList list;
     for (const Candidate& candidate : kCandidates) {
-      if (candidate.runs_here())
-        found.kernels[found.count++] = candidate.kernel;
+      list.kernels[list.count++] = candidate.kernel;
     }
-    return found;
+    return list;
   }();
-  return supported;
+  return built;
 }
 
 }  // namespace
 
+std::span<const Kernel* const> BuiltKernels() { return Built().view(); }
+
+KernelList KernelsFor(const ProcessorFacts& facts) {
+  KernelList list;
+  for (const Candidate& candidate : kCandidates) {
+    if (candidate.runs_well(facts))
+      list.kernels[list.count++] = candidate.kernel;
+  }
+  return list;
+}
+
 std::span<const Kernel* const> SupportedKernels() {
-  const Supported& supported = SupportedHere();
-  return {supported.kernels.data(), supported.count};
+  static const KernelList supported = KernelsFor(ReadProcessorFacts());
+  return supported.view();
 }
 
 const Kernel& ChooseKernel(const char* requested) {

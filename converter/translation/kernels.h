@@ -1,9 +1,11 @@
 #ifndef MARKCONV_CONVERTER_TRANSLATION_KERNELS_H_
 #define MARKCONV_CONVERTER_TRANSLATION_KERNELS_H_
 
+#include <array>
 #include <cstddef>
 #include <span>
 
+#include "converter/translation/processor_facts.h"
 #include "converter/translation/shape_lines.h"
 
 // The scanning and translation code that runs on vectors of bytes, compiled
@@ -14,7 +16,8 @@
 // Every operation reads whole 64-byte chunks: the 64 bytes after the text
 // given must be readable (their values do not matter).
 struct Kernel {
-  // The name MARKCONV_KERNEL asks for: "scalar", "sse2", "avx2".
+  // The name MARKCONV_KERNEL asks for: "scalar", "sse2", "avx2", "avx512",
+  // "neon".
   const char* name;
 
   // Translates the run of plain lines at the start of the size bytes at
@@ -30,8 +33,26 @@ struct Kernel {
                         size_t* written);
 };
 
-// The kernels this processor can run, the best first; the scalar kernel,
-// last, runs everywhere.
+// Kernels, the best first.
+struct KernelList {
+  std::array<const Kernel*, 5> kernels{};
+  size_t count = 0;
+
+  std::span<const Kernel* const> view() const {
+    return {kernels.data(), count};
+  }
+};
+
+// Every kernel this build holds, the best first, whether this processor
+// runs it or not.
+std::span<const Kernel* const> BuiltKernels();
+
+// The kernels a processor with these facts runs well, the best first; the
+// scalar kernel, last, runs everywhere. None leans on an instruction that
+// such a processor executes slowly.
+KernelList KernelsFor(const ProcessorFacts& facts);
+
+// The kernels this processor runs: KernelsFor the facts it reports.
 std::span<const Kernel* const> SupportedKernels();
 
 // The supported kernel named requested, or the best one when requested is

@@ -107,46 +107,90 @@ static_assert(
     }() == kMarkerCodeCount,
     "the letter groups stand for the codes of the table");
 
-// Stands for the second letter of a one-letter code.
-inline constexpr size_t kNoSecondLetter = 27;
-inline constexpr size_t kLetterCodes = 32;
+// One more than the rank of each code, by the low 7 bits of the two bytes
+// after the opening "@" of its marker: its two letters, or its letter and
+// the closing "@"; 0 for every other pair of bytes.
+inline constexpr std::array<uint8_t, 128 * 128> kRanksByBytes = [] {
+  std::array<uint8_t, 128 * 128> ranks{};
+  for (int i = 0; i < kMarkerCodeCount; ++i) {
+    const auto& code = MarkerCodes[static_cast<size_t>(i)];
+    const auto first = static_cast<uint8_t>(code.data()[0]);
+    const auto second =
+        static_cast<uint8_t>(code.length() == 2 ? code.data()[1] : '@');
+    ranks[first * size_t{128} + second] = static_cast<uint8_t>(i + 1);
+  }
+  return ranks;
+}();
 
-// 1 to 26 for the capital letters, 0 for every other byte.
-inline constexpr std::array<uint8_t, 256> kLetterOf = [] {
-  std::array<uint8_t, 256> letters{};
-  for (int c = 'A'; c <= 'Z'; ++c) {
-    letters[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 1);
+// The rank of the marker that opens at text[open]: of one letter when
+// text[open + 2] is its closing "@", of two otherwise (the caller knows
+// where it closes); -1 when it is no code. One lookup, free of branches.
+inline int RankAt(const char* text, size_t open) {
+  const auto first = static_cast<uint8_t>(text[open + 1]);
+  const auto second = static_cast<uint8_t>(text[open + 2]);
+  int rank = kRanksByBytes[(first & 127u) * size_t{128} + (second & 127u)] - 1;
+  // A byte from 128 on is no letter, whatever its low 7 bits.
+  return ((first | second) & 128u) != 0 ? -1 : rank;
+}
+
+// The first and the second letters of the two-letter codes.
+inline constexpr LetterPairs kTwoLetters = [] {
+  LetterPairs letters{};
+  for (const auto& code : MarkerCodes) {
+    if (code.length() == 2) {
+      letters.firsts |= LetterBit(code.data()[0]);
+      letters.seconds |= LetterBit(code.data()[1]);
+    }
   }
   return letters;
 }();
 
-// The place in MarkerCodes of each code, indexed by its letters: first *
-// kLetterCodes + second (kNoSecondLetter for a one-letter code); -1 elsewhere.
-inline constexpr std::array<int8_t, kLetterCodes* kLetterCodes> kCodeRanks =
-    [] {
-      std::array<int8_t, kLetterCodes * kLetterCodes> ranks{};
-      for (int8_t& rank : ranks) rank = -1;
-      for (int i = 0; i < kMarkerCodeCount; ++i) {
-        const auto& code = MarkerCodes[static_cast<size_t>(i)];
-        size_t first = kLetterOf[static_cast<uint8_t>(code.data()[0])];
-        size_t second = code.length() == 2
-                            ? kLetterOf[static_cast<uint8_t>(code.data()[1])]
-                            : kNoSecondLetter;
-        ranks[first * kLetterCodes + second] = static_cast<int8_t>(i);
-      }
-      return ranks;
-    }();
+static_assert(std::popcount(kTwoLetters.firsts) *
+                      std::popcount(kTwoLetters.seconds) <=
+                  128,
+              "the pairs of letters of two-letter codes fit a table of 128");
 
-// The rank of the marker that opens at text[open] and closes at
-// text[open + length + 1], where the code has length 1 or 2; -1 when it is
-// no code.
-inline int RankAt(const char* text, size_t open, size_t length) {
-  size_t first = kLetterOf[static_cast<uint8_t>(text[open + 1])];
-  size_t letter = kLetterOf[static_cast<uint8_t>(text[open + 2])];
-  // Chosen by a mask: a branch on the length would be mispredicted.
-  size_t two = size_t{0} - static_cast<size_t>(length == 2);
-  size_t second = (letter & two) | (kNoSecondLetter & ~two);
-  return kCodeRanks[first * kLetterCodes + second];
-}
+// The ranks of the codes by their letters, for the kernels that look bytes
+// up in tables of 128, indexed by a byte's low 7 bits: a letter's rank as a
+// one-letter code, and for two-letter codes the index of the first letter
+// (times the count of second letters) and of the second, whose sum indexes
+// the rank. Entries that stand for no code hold kNoRank.
+struct RankTables {
+  std::array<uint8_t, 128> one_letter;
+  std::array<uint8_t, 128> first;
+  std::array<uint8_t, 128> second;
+  std::array<uint8_t, 128> two_letters;
+};
+
+inline constexpr uint8_t kNoRank = 0xFF;
+
+inline constexpr RankTables kRankTables = [] {
+  RankTables tables{};
+  for (auto* table : {&tables.one_letter, &tables.two_letters}) {
+    for (uint8_t& rank : *table) rank = kNoRank;
+  }
+  // The place of letter c among the letters of set.
+  auto index = [](LetterSet set, char c) {
+    return static_cast<size_t>(std::popcount(set & (LetterBit(c) - 1)));
+  };
+  const size_t second_count =
+      static_cast<size_t>(std::popcount(kTwoLetters.seconds));
+  for (int i = 0; i < kMarkerCodeCount; ++i) {
+    const auto& code = MarkerCodes[static_cast<size_t>(i)];
+    const char c = code.data()[0];
+    const auto rank = static_cast<uint8_t>(i);
+    if (code.length() == 1) {
+      tables.one_letter[static_cast<uint8_t>(c)] = rank;
+    } else {
+      const char d = code.data()[1];
+      size_t first = index(kTwoLetters.firsts, c) * second_count;
+      size_t second = index(kTwoLetters.seconds, d);
+      tables.first[static_cast<uint8_t>(c)] = static_cast<uint8_t>(first);
+      tables.second[static_cast<uint8_t>(d)] = static_cast<uint8_t>(second);
+      tables.two_letters[first + second] = rank;
+    }
+  }
+  return tables;
+}();
 
 #endif  // MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_

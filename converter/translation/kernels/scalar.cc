@@ -10,6 +10,10 @@
 #include "converter/translation/kernels.h"
 #include "converter/translation/marker_letters.h"
 
+// Eight bytes compared at once: the markers of a line are found from one "@"
+// to the next.
+#define MARKCONV_MARKERS_BY_AT_SIGNS 1
+
 namespace simd::scalar {
 #include "converter/translation/kernels/kernel.inc"
 }  // namespace simd::scalar

@@ -1,68 +1,143 @@
 #ifndef MARKCONV_CONVERTER_TRANSLATION_SIMD_SCALAR_H_
 #define MARKCONV_CONVERTER_TRANSLATION_SIMD_SCALAR_H_
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
-// The vector layer of one lane, a byte, for processors without a vector
-// layer of their own. Every layer offers the same operations: a Vector of
-// kLanes bytes, Load and Store of kLanes bytes anywhere, Splat (a byte in
-// every lane), Zero, Equal (all ones in a lane where the bytes match, zero
-// elsewhere), And, Or, AndNot(a, b) (b without the bits of a), Bits (one bit
-// a lane, lane i at bit i, from a vector of all-ones and zero lanes) and
-// FromBits (lane i all ones where bit i is set, the inverse of Bits), and
-// SpreadEight (8 bytes copied with a fill byte after each one a mask picks),
-// Deposit (the low bits of a word spread over the set bits of a mask) and
-// Extract (the bits of a word at the set bits of a mask, packed low).
+#include "converter/translation/simd/bit_scatter.h"
+#include "converter/translation/simd/spread.h"
+
+// The vector layer of processors without one of their own: 64-bit words,
+// eight bytes compared at once (SWAR), the same on either byte order.
+//
+// Every layer offers the same operations on a Chunk, 64 bytes of text:
+// Load and Store of 64 bytes anywhere; Equal, the Lanes (a flag for each of
+// the 64 bytes, in the layer's own form) of the bytes that equal c; NoLanes;
+// Or, And and AndNot(a, b) (b without a) of Lanes; Bits, the mask of Lanes,
+// byte i at bit i, made once per chunk, where it costs most; Fill (a byte
+// written at the bytes a mask picks); Spread (64 bytes copied with a fill
+// byte after each one a mask picks); Deposit (the low bits of a word spread
+// over the set bits of a mask) and Extract (the bits of a word at the set
+// bits of a mask, packed low), with the mask in the form ScatterMaskOf gives,
+// made once for all the words it serves. A layer that looks bytes up in a
+// table of 128 in few instructions also offers LookUp, Add (bytes added),
+// Select (bytes of one chunk or another by a mask), LanesUp (a chunk moved up
+// by lanes, the top of the one before coming in) and AtMost (unsigned
+// compare), and its kernel file defines MARKCONV_RANKS_IN_LANES.
 namespace simd::scalar {
 
 inline constexpr char kName[] = "scalar";
-inline constexpr int kLanes = 1;
 
-using Vector = uint8_t;
+// Byte 8 * j + i of a chunk is byte i of word j, bits 8 * i to 8 * i + 7,
+// whatever the processor's byte order.
+struct Chunk {
+  uint64_t words[8];
+};
+// 0x80 in each byte that holds, 0 elsewhere.
+using Lanes = Chunk;
 
-inline Vector Load(const char* p) { return static_cast<uint8_t>(*p); }
-inline void Store(char* p, Vector v) { *p = static_cast<char>(v); }
-inline Vector Splat(char c) { return static_cast<uint8_t>(c); }
-inline Vector Zero() { return 0; }
-inline Vector Equal(Vector a, Vector b) { return a == b ? 0xFF : 0; }
-inline Vector And(Vector a, Vector b) { return a & b; }
-inline Vector Or(Vector a, Vector b) { return a | b; }
-inline Vector AndNot(Vector a, Vector b) {
-  return static_cast<uint8_t>(~a & b);
-}
-inline uint64_t Bits(Vector v) { return v & 1u; }
-inline Vector FromBits(uint64_t bits) {
-  return static_cast<uint8_t>(0 - (bits & 1));
-}
+inline constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+inline constexpr uint64_t kHigh = 0x8080808080808080;
+inline constexpr uint64_t kEachByte = 0x0101010101010101;
 
-// Copies the 8 bytes at from to `to`, each byte whose bit is set in mask
-// followed by fill: 8 + popcount(mask) bytes. May write 17 bytes.
-inline void SpreadEight(char* to, const char* from, unsigned mask, char fill) {
-  for (int i = 0; i < 8; ++i) {
-    to[0] = from[i];
-    to[1] = fill;
-    to += 1 + ((mask >> i) & 1);
+inline uint64_t LittleEndian(uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) {
+    return __builtin_bswap64(word);
+  } else {
+    return word;
   }
 }
 
-// The low bits of bits, one by one, at the set bits of mask, from the lowest
-// up; the other bits clear.
-inline uint64_t Deposit(uint64_t bits, uint64_t mask) {
-  uint64_t deposited = 0;
-  for (; mask != 0; mask &= mask - 1, bits >>= 1) {
-    deposited |= (mask & -mask) & (0 - (bits & 1));
-  }
-  return deposited;
+inline Chunk Load(const char* p) {
+  Chunk chunk;
+  std::memcpy(chunk.words, p, sizeof chunk.words);
+#pragma GCC unroll 8
+  for (uint64_t& word : chunk.words) word = LittleEndian(word);
+  return chunk;
+}
+inline void Store(char* p, Chunk chunk) {
+#pragma GCC unroll 8
+  for (uint64_t& word : chunk.words) word = LittleEndian(word);
+  std::memcpy(p, chunk.words, sizeof chunk.words);
 }
 
-// The bits of bits at the set bits of mask, from the lowest up, packed into
-// the low bits; the inverse of Deposit.
-inline uint64_t Extract(uint64_t bits, uint64_t mask) {
-  uint64_t extracted = 0;
-  for (int at = 0; mask != 0; mask &= mask - 1, ++at) {
-    extracted |= static_cast<uint64_t>((bits & mask & -mask) != 0) << at;
+inline Lanes Equal(const Chunk& chunk, char c) {
+  const uint64_t splat = kEachByte * static_cast<uint8_t>(c);
+  Lanes lanes;
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; ++j) {
+    uint64_t x = chunk.words[j] ^ splat;
+    // The high bit of a byte is set when the byte is not zero: the sum of
+    // the low 7 bits never carries into the next byte.
+    lanes.words[j] = ~(((x & kLow7) + kLow7) | x) & kHigh;
   }
-  return extracted;
+  return lanes;
+}
+inline Lanes NoLanes() { return Lanes{}; }
+inline Lanes Or(const Lanes& a, const Lanes& b) {
+  Lanes lanes;
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; ++j) lanes.words[j] = a.words[j] | b.words[j];
+  return lanes;
+}
+inline Lanes And(const Lanes& a, const Lanes& b) {
+  Lanes lanes;
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; ++j) lanes.words[j] = a.words[j] & b.words[j];
+  return lanes;
+}
+inline Lanes AndNot(const Lanes& a, const Lanes& b) {
+  Lanes lanes;
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; ++j) lanes.words[j] = ~a.words[j] & b.words[j];
+  return lanes;
+}
+inline uint64_t Bits(const Lanes& lanes) {
+  uint64_t bits = 0;
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; ++j) {
+    // The high bit of byte i moves to bit 56 + i, and no two bits of the
+    // product meet, so nothing carries.
+    bits |= ((lanes.words[j] * 0x0002040810204081) >> 56) << (8 * j);
+  }
+  return bits;
+}
+
+inline void Fill(char* p, uint64_t bits, char c) {
+  const uint64_t splat = kEachByte * static_cast<uint8_t>(c);
+  Chunk chunk = Load(p);
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; ++j) {
+    // Byte i keeps bit i of the 8 bits of word j; adding 0x7F sets its high
+    // bit when that bit is set.
+    uint64_t picked =
+        (((bits >> (8 * j)) & 0xFF) * kEachByte) & 0x8040201008040201;
+    uint64_t chosen = (((picked + kLow7) & kHigh) >> 7) * 0xFF;
+    chunk.words[j] = (chunk.words[j] & ~chosen) | (splat & chosen);
+  }
+  Store(p, chunk);
+}
+
+inline void Spread(char* to, const char* from, uint64_t after, char fill) {
+  for (int group = 0; group < 8; ++group) {
+    unsigned mask = static_cast<unsigned>(after >> (8 * group)) & 0xFF;
+    if (mask == 0) {
+      std::memcpy(to, from + 8 * group, 8);
+    } else {
+      SpreadEightByBytes(to, from + 8 * group, mask, fill);
+    }
+    to += 8 + std::popcount(mask);
+  }
+}
+
+using ScatterMask = BitMoves;
+inline ScatterMask ScatterMaskOf(uint64_t mask) { return MovesOf(mask); }
+inline uint64_t Deposit(uint64_t bits, const ScatterMask& mask) {
+  return PortableDeposit(bits, mask);
+}
+inline uint64_t Extract(uint64_t bits, const ScatterMask& mask) {
+  return PortableExtract(bits, mask);
 }
 
 }  // namespace simd::scalar

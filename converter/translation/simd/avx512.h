@@ -1,0 +1,109 @@
+#ifndef MARKCONV_CONVERTER_TRANSLATION_SIMD_AVX512_H_
+#define MARKCONV_CONVERTER_TRANSLATION_SIMD_AVX512_H_
+
+#include "converter/translation/simd/instruction_sets.h"
+
+#if MARKCONV_HAS_AVX512
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+
+MARKCONV_BEGIN_AVX512
+// The vector layer of AVX-512 BW with VBMI2 and BMI2: a chunk is one vector,
+// and a compare gives its mask of 64 bits at once. The operations are those
+// of simd/scalar.h. Only for code between MARKCONV_BEGIN_AVX512 and
+// MARKCONV_END_AVX512.
+namespace simd::avx512 {
+
+inline constexpr char kName[] = "avx512";
+
+using Chunk = __m512i;
+using Lanes = __mmask64;
+
+inline Chunk Load(const char* p) { return _mm512_loadu_si512(p); }
+inline void Store(char* p, Chunk chunk) { _mm512_storeu_si512(p, chunk); }
+inline Lanes Equal(Chunk chunk, char c) {
+  return _mm512_cmpeq_epi8_mask(chunk, _mm512_set1_epi8(c));
+}
+inline Lanes NoLanes() { return 0; }
+inline Lanes Or(Lanes a, Lanes b) { return a | b; }
+inline Lanes And(Lanes a, Lanes b) { return a & b; }
+inline Lanes AndNot(Lanes a, Lanes b) { return ~a & b; }
+inline uint64_t Bits(Lanes lanes) { return lanes; }
+
+// Only the bytes picked are written.
+inline void Fill(char* p, uint64_t bits, char c) {
+  _mm512_mask_storeu_epi8(p, bits, _mm512_set1_epi8(c));
+}
+
+// The bytes land where an expansion puts them: the places of the output
+// bytes that come from the chunk are found by the bits, and the rest is fill.
+inline void Spread(char* to, const char* from, uint64_t after, char fill) {
+  // For each half of the chunk, byte i at bit 2i and its fill, if any, at
+  // bit 2i + 1; packing the places taken gives the bytes of the chunk as
+  // ones and the fills as zeros, in output order.
+  constexpr uint64_t kBytes = 0x5555555555555555;
+  constexpr uint64_t kFills = 0xAAAAAAAAAAAAAAAA;
+  uint64_t low =
+      _pext_u64(kBytes, kBytes | _pdep_u64(after & 0xFFFFFFFF, kFills));
+  uint64_t high = _pext_u64(kBytes, kBytes | _pdep_u64(after >> 32, kFills));
+  // The output of the low half takes 32 to 64 places.
+  unsigned low_size =
+      32 + static_cast<unsigned>(__builtin_popcountll(after & 0xFFFFFFFF));
+  uint64_t first = low | ((high << (low_size - 32)) << 32);
+  uint64_t second = high >> (64 - low_size);
+  const Chunk bytes = Load(from);
+  const Chunk fills = _mm512_set1_epi8(fill);
+  Store(to, _mm512_mask_expand_epi8(fills, first, bytes));
+  // The bytes not placed in the first 64, moved to the start.
+  uint64_t placed = static_cast<uint64_t>(__builtin_popcountll(first));
+  uint64_t rest = placed == 64 ? 0 : ~uint64_t{0} << placed;
+  Store(to + 64, _mm512_mask_expand_epi8(
+                     fills, second, _mm512_maskz_compress_epi8(rest, bytes)));
+}
+
+// The bytes of table (128 of them) at the low 7 bits of the bytes of
+// indices.
+inline Chunk LookUp(Chunk indices, const uint8_t* table) {
+  return _mm512_permutex2var_epi8(
+      Load(reinterpret_cast<const char*>(table)), indices,
+      Load(reinterpret_cast<const char*>(table) + 64));
+}
+inline Chunk Add(Chunk a, Chunk b) { return _mm512_add_epi8(a, b); }
+// The bytes of yes where bits are set, of no elsewhere.
+inline Chunk Select(uint64_t bits, Chunk yes, Chunk no) {
+  return _mm512_mask_blend_epi8(bits, no, yes);
+}
+// chunk moved up by kShift lanes, the last kShift lanes of before in its
+// first ones.
+template <int kShift>
+Chunk LanesUp(Chunk before, Chunk chunk) {
+  // Index i - kShift, which wraps around to the top lanes of before.
+  alignas(64) static constexpr auto kFrom = [] {
+    std::array<uint8_t, 64> from{};
+    for (int i = 0; i < 64; ++i)
+      from[i] = static_cast<uint8_t>((i - kShift) & 127);
+    return from;
+  }();
+  return _mm512_permutex2var_epi8(
+      chunk, Load(reinterpret_cast<const char*>(kFrom.data())), before);
+}
+// The lanes where the byte of a is at most that of b, unsigned.
+inline Lanes AtMost(Chunk a, Chunk b) { return _mm512_cmple_epu8_mask(a, b); }
+
+using ScatterMask = uint64_t;
+inline ScatterMask ScatterMaskOf(uint64_t mask) { return mask; }
+inline uint64_t Deposit(uint64_t bits, uint64_t mask) {
+  return _pdep_u64(bits, mask);
+}
+inline uint64_t Extract(uint64_t bits, uint64_t mask) {
+  return _pext_u64(bits, mask);
+}
+
+}  // namespace simd::avx512
+MARKCONV_END_AVX512
+
+#endif  // MARKCONV_HAS_AVX512
+
+#endif  // MARKCONV_CONVERTER_TRANSLATION_SIMD_AVX512_H_

@@ -1,0 +1,194 @@
+#ifndef MARKCONV_CONVERTER_TRANSLATION_SIMD_NEON_H_
+#define MARKCONV_CONVERTER_TRANSLATION_SIMD_NEON_H_
+
+#include "converter/translation/simd/instruction_sets.h"
+
+#if MARKCONV_HAS_NEON
+#include <arm_neon.h>
+
+#include <cstdint>
+
+#include "converter/translation/simd/bit_scatter.h"
+#include "converter/translation/simd/spread.h"
+
+// The vector layer of Advanced SIMD (NEON), part of every aarch64 processor:
+// a chunk is four vectors of 16 bytes. NEON has no instruction that gathers
+// one bit a byte, so Bits folds the four vectors together by pairwise sums,
+// once per chunk. The operations are those of simd/scalar.h.
+namespace simd::neon {
+
+inline constexpr char kName[] = "neon";
+
+struct Chunk {
+  uint8x16_t parts[4];
+};
+// All ones in the bytes that hold.
+using Lanes = Chunk;
+
+inline Chunk Load(const char* p) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(p);
+  return {{vld1q_u8(bytes), vld1q_u8(bytes + 16), vld1q_u8(bytes + 32),
+           vld1q_u8(bytes + 48)}};
+}
+inline void Store(char* p, const Chunk& chunk) {
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
+  vst1q_u8(bytes, chunk.parts[0]);
+  vst1q_u8(bytes + 16, chunk.parts[1]);
+  vst1q_u8(bytes + 32, chunk.parts[2]);
+  vst1q_u8(bytes + 48, chunk.parts[3]);
+}
+inline Lanes Equal(const Chunk& chunk, char c) {
+  const uint8x16_t splat = vdupq_n_u8(static_cast<uint8_t>(c));
+  return {{vceqq_u8(chunk.parts[0], splat), vceqq_u8(chunk.parts[1], splat),
+           vceqq_u8(chunk.parts[2], splat), vceqq_u8(chunk.parts[3], splat)}};
+}
+inline Lanes NoLanes() {
+  return {{vdupq_n_u8(0), vdupq_n_u8(0), vdupq_n_u8(0), vdupq_n_u8(0)}};
+}
+inline Lanes Or(const Lanes& a, const Lanes& b) {
+  Lanes lanes;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) lanes.parts[i] = vorrq_u8(a.parts[i], b.parts[i]);
+  return lanes;
+}
+inline Lanes And(const Lanes& a, const Lanes& b) {
+  Lanes lanes;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) lanes.parts[i] = vandq_u8(a.parts[i], b.parts[i]);
+  return lanes;
+}
+inline Lanes AndNot(const Lanes& a, const Lanes& b) {
+  Lanes lanes;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) lanes.parts[i] = vbicq_u8(b.parts[i], a.parts[i]);
+  return lanes;
+}
+
+// Bit i % 8 of each byte i.
+inline uint8x16_t BitOfLane() {
+  const uint8_t bits[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                            1, 2, 4, 8, 16, 32, 64, 128};
+  return vld1q_u8(bits);
+}
+
+inline uint64_t Bits(const Lanes& lanes) {
+  // Each byte keeps its own bit; three rounds of pairwise sums then add the
+  // eight bytes of every group into one: byte g of the result is the mask of
+  // bytes 8g to 8g + 7.
+  const uint8x16_t bit_of_lane = BitOfLane();
+  uint8x16_t sum01 = vpaddq_u8(vandq_u8(lanes.parts[0], bit_of_lane),
+                               vandq_u8(lanes.parts[1], bit_of_lane));
+  uint8x16_t sum23 = vpaddq_u8(vandq_u8(lanes.parts[2], bit_of_lane),
+                               vandq_u8(lanes.parts[3], bit_of_lane));
+  uint8x16_t sum = vpaddq_u8(sum01, sum23);
+  sum = vpaddq_u8(sum, sum);
+  return vgetq_lane_u64(vreinterpretq_u64_u8(sum), 0);
+}
+
+// The lanes of the set bits of bits, the inverse of Bits.
+inline Lanes FromBits(uint64_t bits) {
+  const uint8x16_t bit_of_lane = BitOfLane();
+  const uint8x16_t all_bits = vreinterpretq_u8_u64(vdupq_n_u64(bits));
+  const uint8_t first_two_bytes[16] = {0, 0, 0, 0, 0, 0, 0, 0,
+                                       1, 1, 1, 1, 1, 1, 1, 1};
+  const uint8x16_t first_two = vld1q_u8(first_two_bytes);
+  Lanes lanes;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    // The two bytes of bits that stand for the 16 lanes, each to eight.
+    uint8x16_t pick =
+        vaddq_u8(first_two, vdupq_n_u8(static_cast<uint8_t>(2 * i)));
+    lanes.parts[i] = vtstq_u8(vqtbl1q_u8(all_bits, pick), bit_of_lane);
+  }
+  return lanes;
+}
+
+inline void Fill(char* p, uint64_t bits, char c) {
+  const uint8x16_t splat = vdupq_n_u8(static_cast<uint8_t>(c));
+  const Lanes chosen = FromBits(bits);
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    uint8_t* at = bytes + 16 * i;
+    vst1q_u8(at, vbslq_u8(chosen.parts[i], splat, vld1q_u8(at)));
+  }
+}
+
+// The bytes of table (128 of them) at the low 7 bits of the bytes of
+// indices: the first 64 by one lookup, the others by a second one that
+// keeps the first's result for indices below 64.
+inline Chunk LookUp(const Chunk& indices, const uint8_t* table) {
+  const uint8x16x4_t low = vld1q_u8_x4(table), high = vld1q_u8_x4(table + 64);
+  Chunk found;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    uint8x16_t index = vandq_u8(indices.parts[i], vdupq_n_u8(0x7F));
+    found.parts[i] = vqtbx4q_u8(vqtbl4q_u8(low, index), high,
+                                vsubq_u8(index, vdupq_n_u8(64)));
+  }
+  return found;
+}
+inline Chunk Add(const Chunk& a, const Chunk& b) {
+  Chunk sum;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) sum.parts[i] = vaddq_u8(a.parts[i], b.parts[i]);
+  return sum;
+}
+// The bytes of yes where bits are set, of no elsewhere.
+inline Chunk Select(uint64_t bits, const Chunk& yes, const Chunk& no) {
+  const Lanes chosen = FromBits(bits);
+  Chunk selected;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    selected.parts[i] = vbslq_u8(chosen.parts[i], yes.parts[i], no.parts[i]);
+  }
+  return selected;
+}
+// chunk moved up by kShift lanes, the last kShift lanes of before in its
+// first ones.
+template <int kShift>
+Chunk LanesUp(const Chunk& before, const Chunk& chunk) {
+  return {{vextq_u8(before.parts[3], chunk.parts[0], 16 - kShift),
+           vextq_u8(chunk.parts[0], chunk.parts[1], 16 - kShift),
+           vextq_u8(chunk.parts[1], chunk.parts[2], 16 - kShift),
+           vextq_u8(chunk.parts[2], chunk.parts[3], 16 - kShift)}};
+}
+// The lanes where the byte of a is at most that of b, unsigned.
+inline Lanes AtMost(const Chunk& a, const Chunk& b) {
+  Lanes lanes;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) lanes.parts[i] = vcleq_u8(a.parts[i], b.parts[i]);
+  return lanes;
+}
+
+inline void SpreadEight(char* to, const char* from, unsigned mask, char fill) {
+  uint8x16_t bytes =
+      vcombine_u8(vld1_u8(reinterpret_cast<const uint8_t*>(from)),
+                  vdup_n_u8(static_cast<uint8_t>(fill)));
+  uint8x16_t order =
+      vld1q_u8(reinterpret_cast<const uint8_t*>(kSpreads[mask].data()));
+  vst1q_u8(reinterpret_cast<uint8_t*>(to), vqtbl1q_u8(bytes, order));
+}
+inline void Spread(char* to, const char* from, uint64_t after, char fill) {
+  for (int group = 0; group < 8; ++group) {
+    unsigned mask = static_cast<unsigned>(after >> (8 * group)) & 0xFF;
+    SpreadEight(to, from + 8 * group, mask, fill);
+    to += 8 + __builtin_popcount(mask);
+  }
+}
+
+// NEON has no deposit or extraction of bits.
+using ScatterMask = BitMoves;
+inline ScatterMask ScatterMaskOf(uint64_t mask) { return MovesOf(mask); }
+inline uint64_t Deposit(uint64_t bits, const ScatterMask& mask) {
+  return PortableDeposit(bits, mask);
+}
+inline uint64_t Extract(uint64_t bits, const ScatterMask& mask) {
+  return PortableExtract(bits, mask);
+}
+
+}  // namespace simd::neon
+
+#endif  // MARKCONV_HAS_NEON
+
+#endif  // MARKCONV_CONVERTER_TRANSLATION_SIMD_NEON_H_
