@@ -8,11 +8,17 @@
 // Each kernel is defined in kernels/NAME.cc, in the namespace of its vector
 // layer. To add one (an instruction set, or a faster path for some lines):
 // add its operation to Kernel, to the table at the end of kernels/kernel.inc
-// and to the code written once in kernels/; for a new instruction set, write
-// its layer simd/NAME.h with the operations of simd/scalar.h, a
-// kernels/NAME.cc like the others, and its line in kCandidates below, in the
-// order of preference, with the check of the processor's facts that guards
-// it. The tests run every kernel listed there that the processor runs.
+// and to the code written once in kernels/. For a new instruction set:
+// - its layer simd/NAME.h, with the operations of simd/scalar.h;
+// - in simd/instruction_sets.h, MARKCONV_HAS_NAME for the builds that compile
+//   it and, for an extension of the baseline, the pair of macros that compile
+//   code for it;
+// - kernels/NAME.cc like the others, and its name in the source list of
+//   translation/CMakeLists.txt;
+// - its declaration below and its line in kCandidates, in the order of
+//   preference, with the check of the processor's facts (processor_facts.h)
+//   that guards it.
+// The tests run every kernel listed there that the processor runs.
 namespace simd::scalar {
 extern const Kernel kKernel;
 }  // namespace simd::scalar
