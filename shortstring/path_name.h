@@ -37,8 +37,10 @@ class PathName {
     std::memcpy(chars_, other.chars_, length_);
   }
   PathName& operator=(const PathName& other) {
-    length_ = other.length_;
-    std::memmove(chars_, other.chars_, length_);
+    if (this != &other) {
+      length_ = other.length_;
+      std::memcpy(chars_, other.chars_, length_);
+    }
     return *this;
   }
 
