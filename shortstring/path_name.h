@@ -16,7 +16,9 @@ class PathName {
  public:
   static constexpr int kMax = kPathNameCapacity;
 
-  // The empty name.
+  // The empty name. Its bytes are left unset: only the first length() are
+  // ever read.
+  // cppcheck-suppress uninitMemberVar
   constexpr PathName() = default;
 
   // A literal name; one longer than kMax does not compile.
