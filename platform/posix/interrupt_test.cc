@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -68,6 +69,18 @@ TEST_F(InterruptDeathTest, KeepsTheFileOncePutInPlaceOrRemoved) {
     return true;
   };
   EXPECT_EXIT(MakeThenInterrupt(made, remove_for_another),
+              testing::ExitedWithCode(kInterruptExitCode), "^$");
+  EXPECT_EQ(dir.Read("R.$$$"), "someone else's");
+  // A removal that fails, the name gone already, gives the file up too.
+  std::filesystem::remove(dir / "R.$$$");
+  auto removal_fails = [&](FileSystem& file_system, FileHandle file) {
+    if (file_system.Close(file) != kSuccess) return false;
+    std::filesystem::remove(dir / "R.$$$");
+    if (file_system.Remove(Name(made)) != kFileNotFound) return false;
+    dir.Write("R.$$$", "someone else's");
+    return true;
+  };
+  EXPECT_EXIT(MakeThenInterrupt(made, removal_fails),
               testing::ExitedWithCode(kInterruptExitCode), "^$");
   EXPECT_EQ(dir.Read("R.$$$"), "someone else's");
 }

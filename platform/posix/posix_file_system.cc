@@ -188,9 +188,11 @@ int PosixFileSystem::RenameReplacing(const PathName& from, const PathName& to) {
 
 int PosixFileSystem::Remove(const PathName& name) {
   InterruptsHeld held;
-  if (unlink(CName(name).get()) != 0) return LastError();
+  int code = unlink(CName(name).get()) == 0 ? kSuccess : LastError();
+  // Given up either way: a name kept for a later interrupt could by then
+  // lead to another file.
   KeepOnInterrupt(name);
-  return kSuccess;
+  return code;
 }
 
 int PosixFileSystem::Identify(FileHandle file, FileIdentity* identity) {

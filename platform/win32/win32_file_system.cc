@@ -159,9 +159,11 @@ int Win32FileSystem::Remove(const PathName& name) {
   WideName path(name);
   if (path.code() != kSuccess) return path.code();
   InterruptsHeld held;
-  if (!DeleteFileW(path.get())) return LastError();
+  int code = DeleteFileW(path.get()) ? kSuccess : LastError();
+  // Given up either way: a name kept for a later interrupt could by then
+  // lead to another file.
   KeepOnInterrupt(name);
-  return kSuccess;
+  return code;
 }
 
 int Win32FileSystem::Identify(FileHandle file, FileIdentity* identity) {
