@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -59,7 +61,36 @@ struct RunOptions {
   bool nonblocking_output = false;
   // The user the run takes, when the test runs as root; 0 stays root.
   uid_t user = 0;
+  // The binary run in place of the build's, such as a copy that another user
+  // can reach (ProgramFor); empty runs the build's.
+  std::string program;
 };
+
+// Whether user may reach path and, with execute, run or enter it: asked by a
+// child that takes that user, as the kernel answers it.
+inline bool UserMayRun(uid_t user, const std::string& path) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(user) != 0 || setuid(user) != 0) _exit(1);
+    _exit(access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A copy of the build's markconv in folder, for a run as another user, who
+// may not reach the build folder (a checkout in /root or in any folder of
+// mode 0700). Empty when the copy cannot be made.
+inline std::string ProgramFor(const std::string& folder) {
+  std::string copy = folder + "/markconv";
+  std::error_code error;
+  std::filesystem::copy_file(std::end(kMarkconvCommand)[-1], copy,
+                             std::filesystem::copy_options::overwrite_existing,
+                             error);
+  if (error || chmod(copy.c_str(), 0755) != 0) return "";
+  return copy;
+}
 
 // markconv started in a directory, its standard output on a pipe.
 class MarkconvProcess {
@@ -76,6 +107,7 @@ class MarkconvProcess {
     }
     std::vector<const char*> argv(std::begin(kMarkconvCommand),
                                   std::end(kMarkconvCommand));
+    if (!options.program.empty()) argv.back() = options.program.c_str();
     for (const std::string& name : names) argv.push_back(name.c_str());
     argv.push_back(nullptr);
     pid_ = fork();

@@ -158,9 +158,18 @@ TEST(MarkconvTest, InAFolderThatMayNotBeWrittenNothingIsWritten) {
   dir.Write("ro/R.TXT", kReport);
   dir.Write("ro/R.LIS", "earlier output");
   ASSERT_EQ(chmod((dir / "ro/R.LIS").c_str(), 0666), 0);
+  RunOptions options;
+  if (geteuid() == 0) {
+    // Nobody may not reach the build folder, nor a scratch folder below one
+    // of mode 0700: the run gets a copy of the program beside its files.
+    options = {.user = 65534, .program = ProgramFor(dir.path())};
+    if (options.program.empty() || !UserMayRun(65534, options.program)) {
+      GTEST_SKIP() << "user 65534 cannot enter " << dir.path()
+                   << ": set TMPDIR to a folder every user may enter";
+    }
+  }
   ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
-  RunResult result =
-      MarkconvProcess(dir / "ro", {"R.TXT"}, {.user = 65534}).Finish();
+  RunResult result = MarkconvProcess(dir / "ro", {"R.TXT"}, options).Finish();
   chmod((dir / "ro").c_str(), 0755);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, "");
