@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "converter/conversion_failure.h"
-#include "converter/new_file_name.h"
 #include "converter/translate_lines.h"
-#include "filenames/force_extension.h"
+#include "names/force_extension.h"
+#include "names/new_file_name.h"
+#include "names/string_primitives.h"
 #include "platform/dos_codes.h"
-#include "shortstring/string_primitives.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #ifndef MARKCONV_CONVERTER_CONVERT_FILE_H_
 #define MARKCONV_CONVERTER_CONVERT_FILE_H_
 
+#include "names/path_name.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "shortstring/path_name.h"
 
 // Converts the file called name: keeps it under the extension "401" (by
 // renaming it) and writes the translated lines under the extension "LIS".

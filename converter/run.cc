@@ -1,7 +1,7 @@
 #include "converter/run.h"
 
 #include "converter/convert_file.h"
-#include "shortstring/path_name.h"
+#include "names/path_name.h"
 
 void RunConversion(const CommandLine& command_line, FileSystem& file_system,
                    Console& console) {

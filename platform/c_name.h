@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "shortstring/path_name.h"
+#include "names/path_name.h"
 
 // A name as the C string the system calls take, ended by a NUL. A PathName
 // holds no more than the platform takes, so the whole name always fits.

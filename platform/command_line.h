@@ -1,7 +1,7 @@
 #ifndef MARKCONV_PLATFORM_COMMAND_LINE_H_
 #define MARKCONV_PLATFORM_COMMAND_LINE_H_
 
-#include "shortstring/path_name.h"
+#include "names/path_name.h"
 
 // The arguments the program was started with, after its own name, each as
 // the name the file services take.

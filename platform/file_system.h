@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shortstring/path_name.h"
+#include "names/path_name.h"
 
 // Wide enough for any platform's handle: a POSIX descriptor or a Windows
 // HANDLE.

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "shortstring/short_string.h"
+#include "names/short_string.h"
 
 inline constexpr int kMarkerCodeCount = 33;
 

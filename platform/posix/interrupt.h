@@ -1,7 +1,7 @@
 #ifndef MARKCONV_PLATFORM_POSIX_INTERRUPT_H_
 #define MARKCONV_PLATFORM_POSIX_INTERRUPT_H_
 
-#include "shortstring/path_name.h"
+#include "names/path_name.h"
 
 // A keyboard interrupt (SIGINT) ends the program at once with exit code 255,
 // printing nothing. The new file of the conversion under way, made but not yet

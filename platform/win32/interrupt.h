@@ -1,8 +1,8 @@
 #ifndef MARKCONV_PLATFORM_WIN32_INTERRUPT_H_
 #define MARKCONV_PLATFORM_WIN32_INTERRUPT_H_
 
+#include "names/path_name.h"
 #include "platform/win32/wide_name.h"
-#include "shortstring/path_name.h"
 
 // Ctrl-C and Ctrl-Break end the program at once with exit code 255, printing
 // nothing. Windows runs the console's handler on a thread of its own, which

@@ -1,8 +1,8 @@
 #ifndef MARKCONV_PLATFORM_WIN32_WIDE_NAME_H_
 #define MARKCONV_PLATFORM_WIN32_WIDE_NAME_H_
 
+#include "names/path_name.h"
 #include "platform/win32/long_path.h"
-#include "shortstring/path_name.h"
 
 // A name as the wide calls of Windows take it: the UTF-16 of its WTF-8, in
 // the form LongPathForm gives, ended by a NUL. Every name the Win32 layer

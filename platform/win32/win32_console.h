@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "names/path_name.h"
 #include "platform/console.h"
-#include "shortstring/path_name.h"
 
 // The standard output. A line's text is WTF-8, as names are; it is shown as
 // the user typed the names, each line as soon as it ends, in one call with

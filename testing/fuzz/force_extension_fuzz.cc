@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "filenames/force_extension.h"
+#include "names/force_extension.h"
 #include "testing/support/path_names.h"
 
 namespace {

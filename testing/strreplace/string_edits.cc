@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shortstring/string_primitives.h"
+#include "names/string_primitives.h"
 
 int Pos(const ShortString& pattern, const ShortString& text) {
   if (pattern.empty()) return 0;

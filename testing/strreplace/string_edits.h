@@ -1,7 +1,7 @@
 #ifndef MARKCONV_TESTING_STRREPLACE_STRING_EDITS_H_
 #define MARKCONV_TESTING_STRREPLACE_STRING_EDITS_H_
 
-#include "shortstring/short_string.h"
+#include "names/short_string.h"
 
 // The positional edits the pattern replacement is made of. Positions count
 // from 1; each edit returns a new string and leaves its arguments alone.

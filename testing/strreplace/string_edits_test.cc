@@ -3,7 +3,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "shortstring/short_string.h"
+#include "names/short_string.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shortstring/string_primitives.h"
+#include "names/string_primitives.h"
 
 namespace {
 

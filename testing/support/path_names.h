@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "shortstring/path_name.h"
+#include "names/path_name.h"
 
 // text as a PathName, whole. A test that makes a name longer than a PathName
 // holds is wrong, and ends at once.

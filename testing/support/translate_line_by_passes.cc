@@ -1,7 +1,7 @@
 #include "testing/support/translate_line_by_passes.h"
 
 #include "converter/translation/marker_codes.h"
-#include "shortstring/string_primitives.h"
+#include "names/string_primitives.h"
 #include "testing/strreplace/replace.h"
 
 ShortString TranslateLineByPasses(const ShortString& line) {

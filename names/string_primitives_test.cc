@@ -1,4 +1,4 @@
-#include "shortstring/string_primitives.h"
+#include "names/string_primitives.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "filenames/force_extension.h"
+#include "names/force_extension.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "filenames/has_extension.h"
+#include "names/has_extension.h"
 
 bool ForceExtension(const PathName& name, const ShortString& extension,
                     PathName* result) {

@@ -1,4 +1,4 @@
-#include "shortstring/path_name.h"
+#include "names/path_name.h"
 
 #include <string>
 

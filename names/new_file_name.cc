@@ -1,6 +1,6 @@
-#include "converter/new_file_name.h"
+#include "names/new_file_name.h"
 
-#include "filenames/force_extension.h"
+#include "names/force_extension.h"
 
 bool NewFileName(const PathName& name, int attempt, PathName* result) {
   char extension[] = "$$$";

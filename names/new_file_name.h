@@ -1,7 +1,7 @@
-#ifndef MARKCONV_CONVERTER_NEW_FILE_NAME_H_
-#define MARKCONV_CONVERTER_NEW_FILE_NAME_H_
+#ifndef MARKCONV_NAMES_NEW_FILE_NAME_H_
+#define MARKCONV_NAMES_NEW_FILE_NAME_H_
 
-#include "shortstring/path_name.h"
+#include "names/path_name.h"
 
 // The names the new file of a conversion can have, the file the translation
 // is written into before it takes the output name: the named file's name
@@ -15,4 +15,4 @@ inline constexpr int kNewFileNames = 100;
 [[nodiscard]] bool NewFileName(const PathName& name, int attempt,
                                PathName* result);
 
-#endif  // MARKCONV_CONVERTER_NEW_FILE_NAME_H_
+#endif  // MARKCONV_NAMES_NEW_FILE_NAME_H_

@@ -1,9 +1,9 @@
-#ifndef MARKCONV_FILENAMES_HAS_EXTENSION_H_
-#define MARKCONV_FILENAMES_HAS_EXTENSION_H_
+#ifndef MARKCONV_NAMES_HAS_EXTENSION_H_
+#define MARKCONV_NAMES_HAS_EXTENSION_H_
 
 #include <cstdint>
 
-#include "shortstring/path_name.h"
+#include "names/path_name.h"
 
 // Internal to the file-name module; other modules call ForceExtension.
 //
@@ -13,4 +13,4 @@
 // counted from 1, or 0 when there is none, whatever the result.
 [[nodiscard]] bool HasExtension(const PathName& name, uint16_t* dot_position);
 
-#endif  // MARKCONV_FILENAMES_HAS_EXTENSION_H_
+#endif  // MARKCONV_NAMES_HAS_EXTENSION_H_

@@ -1,10 +1,10 @@
-#include "converter/new_file_name.h"
+#include "names/new_file_name.h"
 
 #include <set>
 #include <string>
 
-#include "filenames/force_extension.h"
 #include "gtest/gtest.h"
+#include "names/force_extension.h"
 #include "testing/support/path_names.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#ifndef MARKCONV_SHORTSTRING_PATH_NAME_H_
-#define MARKCONV_SHORTSTRING_PATH_NAME_H_
+#ifndef MARKCONV_NAMES_PATH_NAME_H_
+#define MARKCONV_NAMES_PATH_NAME_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "shortstring/path_limit.h"
+#include "names/path_limit.h"
 
 // A file name as the file services take it, whole: up to the longest name the
 // platform takes. A PathName never holds a cut name, since a cut one could
@@ -75,4 +75,4 @@ class PathName {
   char chars_[kMax];
 };
 
-#endif  // MARKCONV_SHORTSTRING_PATH_NAME_H_
+#endif  // MARKCONV_NAMES_PATH_NAME_H_

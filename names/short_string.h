@@ -1,5 +1,5 @@
-#ifndef MARKCONV_SHORTSTRING_SHORT_STRING_H_
-#define MARKCONV_SHORTSTRING_SHORT_STRING_H_
+#ifndef MARKCONV_NAMES_SHORT_STRING_H_
+#define MARKCONV_NAMES_SHORT_STRING_H_
 
 #include <cstdint>
 #include <cstring>
@@ -75,7 +75,7 @@ class FixedString {
 
 // The system's string: 0 to 255 bytes. The line rules keep a line's first
 // 255 bytes, so storing a longer value cuts it; names are PathNames, which are
-// never cut (shortstring/path_name.h).
+// never cut (names/path_name.h).
 using ShortString = FixedString<255>;
 
-#endif  // MARKCONV_SHORTSTRING_SHORT_STRING_H_
+#endif  // MARKCONV_NAMES_SHORT_STRING_H_

@@ -1,8 +1,8 @@
-#ifndef MARKCONV_FILENAMES_FORCE_EXTENSION_H_
-#define MARKCONV_FILENAMES_FORCE_EXTENSION_H_
+#ifndef MARKCONV_NAMES_FORCE_EXTENSION_H_
+#define MARKCONV_NAMES_FORCE_EXTENSION_H_
 
-#include "shortstring/path_name.h"
-#include "shortstring/short_string.h"
+#include "names/path_name.h"
+#include "names/short_string.h"
 
 // Sets *result to name with its extension replaced by extension (given
 // without the dot), or with a dot and extension added when it has none. The
@@ -15,4 +15,4 @@
                                   const ShortString& extension,
                                   PathName* result);
 
-#endif  // MARKCONV_FILENAMES_FORCE_EXTENSION_H_
+#endif  // MARKCONV_NAMES_FORCE_EXTENSION_H_

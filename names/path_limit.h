@@ -1,5 +1,5 @@
-#ifndef MARKCONV_SHORTSTRING_PATH_LIMIT_H_
-#define MARKCONV_SHORTSTRING_PATH_LIMIT_H_
+#ifndef MARKCONV_NAMES_PATH_LIMIT_H_
+#define MARKCONV_NAMES_PATH_LIMIT_H_
 
 #include <climits>
 
@@ -18,4 +18,4 @@ inline constexpr int kPathNameCapacity = 4096 - 1;
 inline constexpr int kPathNameCapacity = PATH_MAX - 1;
 #endif
 
-#endif  // MARKCONV_SHORTSTRING_PATH_LIMIT_H_
+#endif  // MARKCONV_NAMES_PATH_LIMIT_H_

@@ -1,4 +1,4 @@
-#include "filenames/has_extension.h"
+#include "names/has_extension.h"
 
 #include <string_view>
 

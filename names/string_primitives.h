@@ -1,9 +1,9 @@
-#ifndef MARKCONV_SHORTSTRING_STRING_PRIMITIVES_H_
-#define MARKCONV_SHORTSTRING_STRING_PRIMITIVES_H_
+#ifndef MARKCONV_NAMES_STRING_PRIMITIVES_H_
+#define MARKCONV_NAMES_STRING_PRIMITIVES_H_
 
 #include <string_view>
 
-#include "shortstring/short_string.h"
+#include "names/short_string.h"
 
 // The string operations the program builds on.
 
@@ -14,4 +14,4 @@ ShortString Concat(const ShortString& a, const ShortString& b);
 // system that folds case compares names.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
-#endif  // MARKCONV_SHORTSTRING_STRING_PRIMITIVES_H_
+#endif  // MARKCONV_NAMES_STRING_PRIMITIVES_H_

@@ -1,11 +1,11 @@
-#include "filenames/force_extension.h"
+#include "names/force_extension.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "filenames/has_extension.h"
 #include "gtest/gtest.h"
+#include "names/has_extension.h"
 #include "testing/support/path_names.h"
 
 namespace {

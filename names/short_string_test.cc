@@ -1,4 +1,4 @@
-#include "shortstring/short_string.h"
+#include "names/short_string.h"
 
 #include <string>
 
