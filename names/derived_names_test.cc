@@ -28,6 +28,7 @@ TEST(DerivedNamesTest, ReplaceTheExtensionOfTheNamedFile) {
       {"DIR.X\\REPORT.TXT", "DIR.X\\REPORT.401", "DIR.X\\REPORT.LIS",
        "DIR.X\\REPORT.$$$"},
       {"x.d/", "x.d/.401", "x.d/.LIS", "x.d/.$$$"},
+      {"..\\X.LIS", "..\\X.401", "..\\X.LIS", "..\\X.$$$"},
   };
   for (const Case& c : cases) {
     DerivedNames names;
@@ -49,8 +50,9 @@ TEST(DerivedNamesTest, EveryAttemptHasANewFileNameOfItsOwn) {
     const char* expected;
   } cases[] = {
       {0, "dir.d/REPORT.$$$"},  {1, "dir.d/REPORT.$01"},
-      {9, "dir.d/REPORT.$09"},  {10, "dir.d/REPORT.$10"},
-      {42, "dir.d/REPORT.$42"}, {99, "dir.d/REPORT.$99"},
+      {7, "dir.d/REPORT.$07"},  {9, "dir.d/REPORT.$09"},
+      {10, "dir.d/REPORT.$10"}, {42, "dir.d/REPORT.$42"},
+      {99, "dir.d/REPORT.$99"},
   };
   for (const Case& c : cases) {
     PathName result;
