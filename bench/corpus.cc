@@ -104,7 +104,7 @@ int Usage(const char* program) {
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "codes") == 0) {
     for (const auto& code : MarkerCodes) {
-      std::printf("%.*s\n", code.length(), code.data());
+      std::printf("%.*s\n", static_cast<int>(code.size()), code.data());
     }
     return 0;
   }

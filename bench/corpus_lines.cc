@@ -15,7 +15,7 @@ const char* const kWords[] = {
 std::string Marker(CorpusRandom& random) {
   const auto& code =
       MarkerCodes[static_cast<size_t>(random.Below(kMarkerCodeCount))];
-  return "@" + std::string(code.view()) + "@";
+  return "@" + std::string(code) + "@";
 }
 
 }  // namespace

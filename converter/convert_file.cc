@@ -6,32 +6,38 @@
 
 #include "converter/conversion_failure.h"
 #include "converter/translate_lines.h"
-#include "names/force_extension.h"
-#include "names/new_file_name.h"
-#include "names/string_primitives.h"
+#include "names/derived_names.h"
+#include "names/equal_ignoring_case.h"
 #include "platform/dos_codes.h"
 
 namespace {
 
-void ShowRenameError(Console& console, int code) {
-  char digits[12];
-  auto result = std::to_chars(digits, digits + sizeof digits, code);
-  console.WriteLine(
-      Concat("cannot continue, error renaming #",
-             ShortString(std::string_view(digits, result.ptr - digits)))
-          .view());
-}
-
-// "File <name> Converted.", with the whole name.
-void ShowConverted(Console& console, const PathName& name) {
-  constexpr std::string_view kBefore = "File ", kAfter = " Converted.";
-  char line[kBefore.size() + PathName::kMax + kAfter.size()];
+// Shows the words before, then text, then the words after as one line,
+// whole: text is a name or a number, no longer than the longest name, and the
+// line is made on the stack.
+template <size_t kBefore, size_t kAfter>
+void ShowLine(Console& console, const char (&before)[kBefore],
+              std::string_view text, const char (&after)[kAfter]) {
+  char line[kBefore - 1 + PathName::kMax + kAfter - 1];
   char* end = line;
-  for (std::string_view piece : {kBefore, name.view(), kAfter}) {
+  for (std::string_view piece :
+       {std::string_view(before), text, std::string_view(after)}) {
     std::memcpy(end, piece.data(), piece.size());
     end += piece.size();
   }
   console.WriteLine(std::string_view(line, static_cast<size_t>(end - line)));
+}
+
+void ShowRenameError(Console& console, int code) {
+  char digits[12];
+  auto result = std::to_chars(digits, digits + sizeof digits, code);
+  ShowLine(console, "cannot continue, error renaming #",
+           std::string_view(digits, static_cast<size_t>(result.ptr - digits)),
+           "");
+}
+
+void ShowConverted(Console& console, const PathName& name) {
+  ShowLine(console, "File ", name.view(), " Converted.");
 }
 
 // What the output name leads to before the rename.
@@ -57,12 +63,12 @@ Output LookAtOutput(FileSystem& file_system, const PathName& output_name,
 
 // Makes the new file beside the output, under the first of its names that no
 // file has; *new_name is that name.
-int MakeNewFile(FileSystem& file_system, const PathName& name,
+int MakeNewFile(FileSystem& file_system, const DerivedNames& names,
                 PathName* new_name, FileHandle* file) {
   int code = kFileExists;
   for (int attempt = 0; attempt < kNewFileNames && code == kFileExists;
        ++attempt) {
-    if (!NewFileName(name, attempt, new_name)) return kPathNotFound;
+    names.NewFileName(attempt, new_name);
     code = file_system.CreateNew(*new_name, file);
   }
   return code;
@@ -74,12 +80,13 @@ int MakeNewFile(FileSystem& file_system, const PathName& name,
 // name keeps what it had. An earlier output lends the new one its
 // permissions, or refuses it; where there was none, there is nothing to look
 // at again. Closes source.
-void WriteOutput(FileSystem& file_system, const PathName& name,
-                 const PathName& output_name, Output earlier, FileHandle source,
+void WriteOutput(FileSystem& file_system, const DerivedNames& names,
+                 Output earlier, FileHandle source,
                  ConversionFailure& failure) {
+  const PathName& output_name = names.output();
   PathName new_name;
   FileHandle output = kNoFile;
-  failure.Note(MakeNewFile(file_system, name, &new_name, &output));
+  failure.Note(MakeNewFile(file_system, names, &new_name, &output));
   if (!failure.failed() && earlier != Output::kNothing) {
     failure.Note(file_system.CopyPermissions(output_name, output));
   }
@@ -115,13 +122,13 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   // A derived name is never cut, since a cut one could name another file:
   // one longer than the platform takes fails as the platform would fail it,
   // a name too long being a path not found.
-  PathName output_name, backup_name;
-  if (!ForceExtension(name, "LIS", &output_name) ||
-      !ForceExtension(name, "401", &backup_name)) {
+  DerivedNames names;
+  if (!DerivedNames::Make(name, &names)) {
     let_go();
     ShowRenameError(console, kPathNotFound);
     return;
   }
+  const PathName& output_name = names.output();
 
   Output earlier = LookAtOutput(file_system, output_name, named);
   if (earlier == Output::kAstray) {
@@ -133,7 +140,7 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   // A rename never replaces an existing file: with code 5 the backup name is
   // taken already, the named file stays where it is, and that named file is
   // what gets converted.
-  int renamed = file_system.Rename(name, backup_name);
+  int renamed = file_system.Rename(names.named(), names.backup());
   if (renamed != kSuccess && renamed != kAccessDenied) {
     let_go();
     ShowRenameError(console, renamed);
@@ -145,13 +152,13 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   // may number each spelling of a name on its own: an output name that
   // differs from the named file's only in case is taken for its name.
   if (renamed == kAccessDenied &&
-      EqualIgnoringCase(name.view(), output_name.view())) {
+      EqualIgnoringCase(names.named().view(), output_name.view())) {
     let_go();
     return;
   }
   ConversionFailure failure;
-  WriteOutput(file_system, name, output_name, earlier, source, failure);
+  WriteOutput(file_system, names, earlier, source, failure);
   if (!failure.failed()) {
-    ShowConverted(console, name);
+    ShowConverted(console, names.named());
   }
 }

@@ -1,8 +1,9 @@
 #ifndef MARKCONV_NAMES_FORCE_EXTENSION_H_
 #define MARKCONV_NAMES_FORCE_EXTENSION_H_
 
+#include <string_view>
+
 #include "names/path_name.h"
-#include "names/short_string.h"
 
 // Sets *result to name with its extension replaced by extension (given
 // without the dot), or with a dot and extension added when it has none. The
@@ -12,7 +13,6 @@
 // longer than a PathName holds: a derived name is never cut, as a cut one
 // could name another file.
 [[nodiscard]] bool ForceExtension(const PathName& name,
-                                  const ShortString& extension,
-                                  PathName* result);
+                                  std::string_view extension, PathName* result);
 
 #endif  // MARKCONV_NAMES_FORCE_EXTENSION_H_

@@ -2,8 +2,7 @@
 #define MARKCONV_CONVERTER_TRANSLATION_MARKER_CODES_H_
 
 #include <array>
-
-#include "names/short_string.h"
+#include <string_view>
 
 inline constexpr int kMarkerCodeCount = 33;
 
@@ -13,7 +12,7 @@ inline constexpr int kMarkerCodeCount = 33;
 // (marker_letters.h, which also checks that every code is one or two capital
 // letters, each code once), and the tests, the fuzz targets and the
 // benchmark's sed and perl scripts take the codes from here too.
-inline constexpr std::array<FixedString<2>, kMarkerCodeCount> MarkerCodes = {
+inline constexpr std::array<std::string_view, kMarkerCodeCount> MarkerCodes = {
     "UN", "UF", "UL", "HN", "HF", "HL", "SN", "SF", "SL", "TN", "TF",
     "TL", "FN", "FF", "FL", "AN", "AF", "AL", "RN", "RF", "RL", "TA",
     "D",  "DD", "DM", "DY", "T",  "CA", "C",  "CD", "CM", "CY", "CT",

@@ -28,8 +28,8 @@ constexpr bool CodesAreCapitalLettersOnce() {
   for (size_t i = 0; i < MarkerCodes.size(); ++i) {
     const auto& code = MarkerCodes[i];
     if (code.length() < 1 || code.length() > 2) return false;
-    for (int j = 0; j < code.length(); ++j) {
-      if (!IsCapital(code.data()[j])) return false;
+    for (char c : code) {
+      if (!IsCapital(c)) return false;
     }
     for (size_t k = 0; k < i; ++k) {
       if (MarkerCodes[k] == code) return false;

@@ -1,5 +1,6 @@
-// ForceExtension on arbitrary names and extensions, against a model written
-// straight from the rules. The input is two bytes of a filler length, a byte
+// ForceExtension on arbitrary names and extensions, and the names of a
+// conversion derived from the same names, against a model written straight
+// from the rules. The input is two bytes of a filler length, a byte
 // choosing where the filler goes, then the name, a NUL and the extension: the
 // filler makes names of any length up to the longest a PathName holds.
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "names/derived_names.h"
 #include "names/force_extension.h"
 #include "testing/support/path_names.h"
 
@@ -50,9 +52,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             : input.substr(split + 1).substr(0, 255));
 
   PathName result("not set");
-  bool fits = ForceExtension(NameOf(name), ShortString(extension), &result);
+  bool fits = ForceExtension(NameOf(name), extension, &result);
   std::optional<std::string> expected = ModelForceExtension(name, extension);
   if (fits != expected.has_value()) abort();
   if (result.view() != (fits ? *expected : std::string())) abort();
+
+  // The backup's, the output's and a new file's names are the name under
+  // their extensions, and are made where the output's fits.
+  std::optional<std::string> output = ModelForceExtension(name, "LIS");
+  DerivedNames names;
+  if (DerivedNames::Make(NameOf(name), &names) != output.has_value()) abort();
+  if (!output.has_value()) {
+    if (!names.named().empty() || !names.output().empty()) abort();
+    return 0;
+  }
+  const int attempt = data[2] % kNewFileNames;
+  std::string new_extension = "$$$";
+  if (attempt > 0) {
+    new_extension[1] = static_cast<char>('0' + attempt / 10);
+    new_extension[2] = static_cast<char>('0' + attempt % 10);
+  }
+  PathName new_file;
+  names.NewFileName(attempt, &new_file);
+  if (names.named().view() != name || names.output().view() != *output ||
+      names.backup().view() != ModelForceExtension(name, "401") ||
+      new_file.view() != ModelForceExtension(name, new_extension)) {
+    abort();
+  }
   return 0;
 }

@@ -1,7 +1,7 @@
 #ifndef MARKCONV_TESTING_STRREPLACE_REPLACE_H_
 #define MARKCONV_TESTING_STRREPLACE_REPLACE_H_
 
-#include "names/short_string.h"
+#include "testing/strreplace/short_string.h"
 
 // subject with the first occurrence of pattern replaced by replacement. The
 // subject comes back unchanged when pattern does not occur (an empty pattern

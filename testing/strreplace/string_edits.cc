@@ -1,8 +1,21 @@
 #include "testing/strreplace/string_edits.h"
 
+#include <cstring>
 #include <string_view>
 
-#include "names/string_primitives.h"
+ShortString Concat(const ShortString& a, const ShortString& b) {
+  ShortString result;
+  char* out = result.mutable_data();
+  size_t room = ShortString::kMax;
+  for (std::string_view piece : {a.view(), b.view()}) {
+    size_t taken = piece.size() < room ? piece.size() : room;
+    if (taken > 0) std::memcpy(out, piece.data(), taken);
+    out += taken;
+    room -= taken;
+  }
+  result.set_length(ShortString::kMax - static_cast<int>(room));
+  return result;
+}
 
 int Pos(const ShortString& pattern, const ShortString& text) {
   if (pattern.empty()) return 0;

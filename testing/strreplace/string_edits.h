@@ -1,12 +1,15 @@
 #ifndef MARKCONV_TESTING_STRREPLACE_STRING_EDITS_H_
 #define MARKCONV_TESTING_STRREPLACE_STRING_EDITS_H_
 
-#include "names/short_string.h"
+#include "testing/strreplace/short_string.h"
 
 // The positional edits the pattern replacement is made of. Positions count
 // from 1; each edit returns a new string and leaves its arguments alone.
 // Results are ShortStrings: storing one into a narrower string keeps its
 // first bytes.
+
+// a followed by b, its first 255 bytes.
+ShortString Concat(const ShortString& a, const ShortString& b);
 
 // Position of the first occurrence of pattern in text, 0 when there is none.
 // An empty pattern never occurs.

@@ -1,6 +1,6 @@
 #include "testing/support/conversion_model.h"
 
-#include "names/short_string.h"
+#include "testing/strreplace/short_string.h"
 #include "testing/support/translate_line_by_passes.h"
 
 std::string ConvertTextByModel(std::string_view input) {

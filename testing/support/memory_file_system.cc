@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "names/string_primitives.h"
+#include "names/equal_ignoring_case.h"
 
 namespace {
 

@@ -8,9 +8,9 @@ const std::vector<std::string>& MarkerPieces() {
                                     "@un@",   " ",  "#", "word", "12345",
                                     "@@UN@@", "\t", "A", "Z"};
     for (const auto& code : MarkerCodes) {
-      all.push_back(std::string(code.view()));
-      all.push_back("@" + std::string(code.view()));
-      all.push_back("@" + std::string(code.view()) + "@");
+      all.push_back(std::string(code));
+      all.push_back("@" + std::string(code));
+      all.push_back("@" + std::string(code) + "@");
     }
     return all;
   }();

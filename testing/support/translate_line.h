@@ -1,7 +1,7 @@
 #ifndef MARKCONV_TESTING_SUPPORT_TRANSLATE_LINE_H_
 #define MARKCONV_TESTING_SUPPORT_TRANSLATE_LINE_H_
 
-#include "names/short_string.h"
+#include "testing/strreplace/short_string.h"
 
 // The line with its markers rewritten: every "@code@" of MarkerCodes becomes
 // "#code#", the codes applied in table order, each code's markers from left

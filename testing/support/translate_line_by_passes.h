@@ -1,7 +1,7 @@
 #ifndef MARKCONV_TESTING_SUPPORT_TRANSLATE_LINE_BY_PASSES_H_
 #define MARKCONV_TESTING_SUPPORT_TRANSLATE_LINE_BY_PASSES_H_
 
-#include "names/short_string.h"
+#include "testing/strreplace/short_string.h"
 
 // TranslateLine done the plain way: ReplaceAll once for each code of
 // MarkerCodes, in table order. Slow; the reference that TranslateLine must

@@ -1,22 +1,10 @@
-#include "names/string_primitives.h"
+#include "names/equal_ignoring_case.h"
 
-#include <string>
+#include <string_view>
 
 #include "gtest/gtest.h"
 
 namespace {
-
-ShortString Repeat(char c, int count) {
-  return ShortString(std::string(static_cast<size_t>(count), c));
-}
-
-TEST(ConcatTest, KeepsTheFirst255Bytes) {
-  EXPECT_EQ(Concat("REPORT", ".401").view(), "REPORT.401");
-  EXPECT_EQ(Concat("", "").length(), 0);
-  ShortString joined = Concat(Repeat('a', 253), ".401");
-  EXPECT_EQ(joined.length(), 255);
-  EXPECT_EQ(joined.view().substr(252), "a.4");
-}
 
 TEST(EqualIgnoringCaseTest, FoldsOnlyAsciiLetters) {
   struct Case {

@@ -1,4 +1,4 @@
-#include "names/short_string.h"
+#include "testing/strreplace/short_string.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
-#ifndef MARKCONV_NAMES_SHORT_STRING_H_
-#define MARKCONV_NAMES_SHORT_STRING_H_
+#ifndef MARKCONV_TESTING_STRREPLACE_SHORT_STRING_H_
+#define MARKCONV_TESTING_STRREPLACE_SHORT_STRING_H_
 
 #include <cstdint>
 #include <cstring>
@@ -73,9 +73,9 @@ class FixedString {
   char chars_[kMaxLength] = {};
 };
 
-// The system's string: 0 to 255 bytes. The line rules keep a line's first
-// 255 bytes, so storing a longer value cuts it; names are PathNames, which are
-// never cut (names/path_name.h).
+// The string of the reference model: 0 to 255 bytes. The line rules keep a
+// line's first 255 bytes, so storing a longer value cuts it; names are
+// PathNames, which are never cut (names/path_name.h).
 using ShortString = FixedString<255>;
 
-#endif  // MARKCONV_NAMES_SHORT_STRING_H_
+#endif  // MARKCONV_TESTING_STRREPLACE_SHORT_STRING_H_
