@@ -81,6 +81,18 @@ if [[ $dlls != "ADVAPI32.dll KERNEL32.dll msvcrt.dll " ]]; then
   exit 1
 fi
 
+# Address space randomisation anywhere in 64 bits, and no code run from
+# data: the relocations that let Windows move the image, and its marks.
+sections=$("$objdump" -h markconv.exe)
+grep -q ' \.reloc ' <<<"$sections"
+characteristics=$("$objdump" -p markconv.exe)
+for mark in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+  if ! grep -q "^\s*$mark\$" <<<"$characteristics"; then
+    echo "markconv.exe is not marked $mark" >&2
+    exit 1
+  fi
+done
+
 printf 'Total @TN@\r\n' >R.TXT
 "$@" ./markconv.exe R.TXT >console </dev/null
 printf 'File R.TXT Converted.\r\n' | cmp - console
