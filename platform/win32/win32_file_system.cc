@@ -4,8 +4,9 @@
 // After windows.h, which it needs.
 #include <aclapi.h>
 
+#include <cstddef>
+#include <cstring>
 #include <cwchar>
-#include <new>
 
 #include "platform/dos_codes.h"
 #include "platform/win32/interrupt.h"
@@ -61,18 +62,21 @@ int MissingOrError() {
 // Renames the open file, which has delete access, onto path, replacing what
 // is there: FileRenameInfo takes the name as the wide calls do.
 bool RenameThrough(HANDLE file, const wchar_t* path) {
-  const size_t length = std::wcslen(path);
-  // Room for the structure and every unit of the longest path, its NUL too.
+  const size_t bytes = std::wcslen(path) * sizeof(wchar_t);
+  FILE_RENAME_INFO head = {};
+  head.ReplaceIfExists = TRUE;
+  head.RootDirectory = nullptr;
+  head.FileNameLength = static_cast<DWORD>(bytes);
+  // The structure ends in the name: room for every unit of the longest
+  // path, its NUL too.
+  constexpr size_t kName = offsetof(FILE_RENAME_INFO, FileName);
   alignas(FILE_RENAME_INFO) unsigned char
       room[sizeof(FILE_RENAME_INFO) + kLongPathRoom * sizeof(wchar_t)];
-  auto* rename = new (room) FILE_RENAME_INFO{};
-  rename->ReplaceIfExists = TRUE;
-  rename->RootDirectory = nullptr;
-  rename->FileNameLength = static_cast<DWORD>(length * sizeof(wchar_t));
-  std::wmemcpy(rename->FileName, path, length + 1);
+  std::memcpy(room, &head, kName);
+  std::memcpy(room + kName, path, bytes + sizeof(wchar_t));
   return SetFileInformationByHandle(
-      file, FileRenameInfo, rename,
-      static_cast<DWORD>(sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t)));
+      file, FileRenameInfo, room,
+      static_cast<DWORD>(sizeof(FILE_RENAME_INFO) + bytes));
 }
 
 // Gives the file to the access control list of the file from, and whether

@@ -62,7 +62,7 @@ int wmain(int argc, wchar_t** argv) {
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
-  std::fprintf(stderr, "exit %lu\n", static_cast<unsigned long>(code));
+  std::fprintf(stderr, "exit %u\n", static_cast<unsigned>(code));
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return ended ? 1 : 0;
