@@ -36,7 +36,9 @@ class Win32FileSystem : public FileSystem {
   // would keep it: its discretionary access control list (inherited from the
   // folder or its own) and its hidden, system and not-indexed attributes.
   // The new file keeps the archive attribute, as its text is new. Where the
-  // file system keeps no access control lists (FAT), there is none to copy.
+  // file system keeps no access control lists (FAT), there is none to copy;
+  // an earlier output whose list may not be read is refused (5), as the new
+  // one would lose it.
   [[nodiscard]] int CopyPermissions(const PathName& from,
                                     FileHandle file) override;
   [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
