@@ -97,7 +97,9 @@ class FileSystem {
                                      FileIdentity* identity) = 0;
 
   // The identity of the file a name leads to, following symbolic links; 2 or
-  // 3 when nothing is there (a link whose target is missing included).
+  // 3 when nothing is there (a link whose target is missing included). A
+  // name that leads to a regular file only as an alias of its own name (a
+  // short 8.3 name on Windows) identifies no regular file.
   [[nodiscard]] virtual int IdentifyName(const PathName& name,
                                          FileIdentity* identity) = 0;
 };

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cwchar>
-
 #include "platform/system.h"
 
 namespace {
@@ -11,36 +9,47 @@ namespace {
 // The handler's thread and the program's take turns through the lock; the
 // handler never lets it go, as it ends the process.
 SRWLOCK lock = SRWLOCK_INIT;
-bool have_new_file = false;
-PathName new_file;
-// The same name as the wide calls take it, formed beforehand: the handler
-// only deletes.
-wchar_t new_file_path[kLongPathRoom];
+HANDLE new_file = nullptr;
 
-BOOL WINAPI OnInterrupt(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  UINT exit_code = 0;
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      exit_code = kInterruptExitCode;
+      break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      exit_code = STATUS_CONTROL_C_EXIT;
+      break;
+    default:
+      return FALSE;
+  }
   AcquireSRWLockExclusive(&lock);
-  // Opened with FILE_SHARE_DELETE: the file goes as its handle closes with
-  // the process.
-  if (have_new_file) DeleteFileW(new_file_path);
-  TerminateProcess(GetCurrentProcess(), kInterruptExitCode);
+  if (new_file != nullptr) {
+    // Through the program's own handle, which no reader shares: the removal
+    // cannot be refused, and the name goes as the handle closes, before the
+    // process ends.
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    SetFileInformationByHandle(new_file, FileDispositionInfo, &disposition,
+                               sizeof disposition);
+    CloseHandle(new_file);
+  }
+  TerminateProcess(GetCurrentProcess(), exit_code);
   return TRUE;
 }
 
 }  // namespace
 
-void EndOnInterrupt() { SetConsoleCtrlHandler(OnInterrupt, TRUE); }
+void EndOnInterrupt() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 InterruptsHeld::InterruptsHeld() { AcquireSRWLockExclusive(&lock); }
 
 InterruptsHeld::~InterruptsHeld() { ReleaseSRWLockExclusive(&lock); }
 
-void RemoveOnInterrupt(const PathName& name, const WideName& path) {
-  new_file = name;
-  std::wmemcpy(new_file_path, path.get(), std::wcslen(path.get()) + 1);
-  have_new_file = true;
-}
+void RemoveOnInterrupt(void* file) { new_file = file; }
 
-void KeepOnInterrupt(const PathName& name) {
-  if (have_new_file && new_file == name) have_new_file = false;
+void KeepOnInterrupt(void* file) {
+  if (new_file == file) new_file = nullptr;
 }

@@ -2,24 +2,16 @@
 
 #include <windows.h>
 
+#include "platform/win32/expanded_arguments.h"
 #include "platform/win32/interrupt.h"
 #include "platform/win32/wide_command_line.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_file_system.h"
 
-// Asks the mingw-w64 C runtime to expand wildcards in the arguments, as
-// Windows users expect of a console program: `markconv *.TXT` converts each
-// matching file, whatever the case of its name, and a pattern that matches
-// nothing stays as typed. The wide start-up code behind wmain expands them
-// in UTF-16, so that every name matches. It lives beside SetUpProcess, which
-// the entry point calls, so that it is always linked.
-extern "C" int _dowildcard;
-int _dowildcard = -1;
-
 void SetUpProcess() {
-  // Ctrl-C and Ctrl-Break end the program at once: nothing is printed,
-  // flushed or closed, and only the new file of the conversion under way is
-  // removed.
+  // Ctrl-C, Ctrl-Break and the console's closing, logoff and shutdown end
+  // the program at once: nothing is printed, flushed or closed, and only the
+  // new file of the conversion under way is removed.
   EndOnInterrupt();
   // A drive that is not ready or a missing disk fails the call with its code
   // instead of stopping the program at a dialog box.
@@ -28,7 +20,10 @@ void SetUpProcess() {
 
 const CommandLine& SystemCommandLine(int count,
                                      const ArgumentChar* const* arguments) {
-  static WideCommandLine command_line(count, arguments);
+  // The C runtime expands no pattern (the default of mingw-w64): each is
+  // expanded once, here, quoted or not.
+  static const ExpandedArguments expanded(count, arguments);
+  static WideCommandLine command_line(expanded.count(), expanded.get());
   return command_line;
 }
 

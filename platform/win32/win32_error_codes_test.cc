@@ -2,7 +2,14 @@
 
 #include <windows.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
 #include "gtest/gtest.h"
+#include "platform/dos_codes.h"
 
 namespace {
 
@@ -53,6 +60,65 @@ TEST(DosCodeFromWin32ErrorTest, MapsToTheDosNumbers) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosCodeFromWin32Error(c.error), c.code) << c.error;
+  }
+}
+
+// Every code the Windows build can show: each code a Win32 error gives.
+std::set<int> ShownCodes() {
+  std::set<int> codes;
+  for (uint32_t error = 1; error <= 0xFFFF; ++error) {
+    codes.insert(DosCodeFromWin32Error(error));
+  }
+  return codes;
+}
+
+// The codes of the rows of a table in text: the number each row begins with
+// after its lead.
+std::set<int> TableCodes(const std::string& text, const std::string& lead) {
+  std::set<int> codes;
+  const std::regex row("^" + lead + "([0-9]+)[ |]");
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, row)) {
+      codes.insert(std::stoi(match[1].str()));
+    }
+  }
+  return codes;
+}
+
+std::string ReadSource(const std::string& name) {
+  std::ifstream in(std::string(MARKCONV_SOURCE_DIR) + "/" + name,
+                   std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(DosCodeFromWin32ErrorTest, EveryCodeShownIsInTheWindowsTables) {
+  const std::set<int> shown = ShownCodes();
+  EXPECT_EQ(shown.count(kGeneralFailure), 1u);
+  // The read-me of the zip: rows of four spaces, the code, spaces.
+  const std::set<int> read_me =
+      TableCodes(ReadSource("packaging/windows/README.txt"), "    ");
+  // The README's section on Windows: rows of a Markdown table, indented in
+  // its list.
+  const std::string readme = ReadSource("README.md");
+  const size_t windows = readme.find("\n## Windows\n");
+  ASSERT_NE(windows, std::string::npos);
+  const size_t next = readme.find("\n## ", windows + 1);
+  const std::set<int> section =
+      TableCodes(readme.substr(windows, next - windows), " *\\| ");
+  for (int code : shown) {
+    EXPECT_EQ(read_me.count(code), 1u) << code << " not in README.txt";
+    EXPECT_EQ(section.count(code), 1u) << code << " not in README.md";
+  }
+  for (int code : read_me) {
+    EXPECT_EQ(shown.count(code), 1u) << code << " in README.txt is never shown";
+  }
+  for (int code : section) {
+    EXPECT_EQ(shown.count(code), 1u) << code << " in README.md is never shown";
   }
 }
 

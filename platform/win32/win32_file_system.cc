@@ -1,6 +1,12 @@
 #include "platform/win32/win32_file_system.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
+
+#include <cstddef>
+#include <cstring>
+#include <cwchar>
 
 #include "platform/dos_codes.h"
 #include "platform/win32/interrupt.h"
@@ -53,6 +59,95 @@ int MissingOrError() {
   return DosCodeFromWin32Error(error);
 }
 
+// Renames the open file, which has delete access, onto path, replacing what
+// is there: FileRenameInfo takes the name as the wide calls do.
+bool RenameThrough(HANDLE file, const wchar_t* path) {
+  const size_t bytes = std::wcslen(path) * sizeof(wchar_t);
+  FILE_RENAME_INFO head = {};
+  head.ReplaceIfExists = TRUE;
+  head.RootDirectory = nullptr;
+  head.FileNameLength = static_cast<DWORD>(bytes);
+  // The structure ends in the name: room for every unit of the longest
+  // path, its NUL too.
+  constexpr size_t kName = offsetof(FILE_RENAME_INFO, FileName);
+  alignas(FILE_RENAME_INFO) unsigned char
+      room[sizeof(FILE_RENAME_INFO) + kLongPathRoom * sizeof(wchar_t)];
+  std::memcpy(room, &head, kName);
+  std::memcpy(room + kName, path, bytes + sizeof(wchar_t));
+  return SetFileInformationByHandle(
+      file, FileRenameInfo, room,
+      static_cast<DWORD>(sizeof(FILE_RENAME_INFO) + bytes));
+}
+
+// Gives the file to the access control list of the file from, and whether
+// that list inherits from the folder.
+int CopyAccessControl(HANDLE from, HANDLE to) {
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD error = GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, &list, nullptr, &descriptor);
+  if (error == ERROR_SUCCESS) {
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+    if (GetSecurityDescriptorControl(descriptor, &control, &revision) &&
+        (control & SE_DACL_PROTECTED)) {
+      what |= PROTECTED_DACL_SECURITY_INFORMATION;
+    } else {
+      what |= UNPROTECTED_DACL_SECURITY_INFORMATION;
+    }
+    error = SetSecurityInfo(to, SE_FILE_OBJECT, what, nullptr, nullptr, list,
+                            nullptr);
+    LocalFree(descriptor);
+  }
+  // A file system without access control lists has none to copy.
+  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
+    return kSuccess;
+  }
+  return error == ERROR_SUCCESS ? kSuccess : DosCodeFromWin32Error(error);
+}
+
+// Gives the file to those of the attributes that say how a file is shown
+// and indexed; the archive attribute stays, as the text is new.
+int CopyAttributes(DWORD attributes, HANDLE to) {
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if ((attributes & kKept) == 0) return kSuccess;
+  // Times of 0 stay as they are.
+  FILE_BASIC_INFO basic = {};
+  basic.FileAttributes = (attributes & kKept) | FILE_ATTRIBUTE_ARCHIVE;
+  return SetFileInformationByHandle(to, FileBasicInfo, &basic, sizeof basic)
+             ? kSuccess
+             : LastError();
+}
+
+// The last part of a path as the wide calls take it: what follows its last
+// separator, or a drive's colon.
+const wchar_t* LastPart(const wchar_t* path) {
+  const wchar_t* last = path;
+  for (const wchar_t* at = path; *at != L'\0'; ++at) {
+    if (*at == L'\\' || *at == L'/' || *at == L':') last = at + 1;
+  }
+  return last;
+}
+
+bool SameText(const wchar_t* a, const wchar_t* b) {
+  return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+// Whether the last part of path, which leads to a file, is that file's short
+// name and not its own: the folder's entry holds both names.
+bool IsShortNameAlias(const wchar_t* path) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(path, FindExInfoStandard, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  const wchar_t* typed = LastPart(path);
+  return !SameText(typed, found.cFileName) &&
+         SameText(typed, found.cAlternateFileName);
+}
+
 }  // namespace
 
 int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
@@ -70,33 +165,57 @@ int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
 }
 
 int Win32FileSystem::CreateNew(const PathName& name, FileHandle* file) {
-  // The file is never there without being known for removal on an interrupt,
-  // whose handler deletes it while it is open: hence FILE_SHARE_DELETE.
+  // The file is never there without being known for removal on an interrupt.
+  // Shared for deleting only: no reader or writer gets in before it is in
+  // place, and it stops nobody from removing it. Delete access renames and
+  // removes it through the handle; WRITE_DAC gives it an earlier output's
+  // access control list.
   WideName path(name);
   if (path.code() != kSuccess) return path.code();
+  LetGoOfNewFile();
   InterruptsHeld held;
-  HANDLE handle = CreateFileW(path.get(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(path.get(), GENERIC_WRITE | DELETE | WRITE_DAC,
+                              FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return CreateError();
-  RemoveOnInterrupt(name, path);
+  new_file_ = handle;
+  new_name_ = name;
+  RemoveOnInterrupt(handle);
   *file = ToFileHandle(handle);
   return kSuccess;
 }
 
-int Win32FileSystem::CopyPermissions(const PathName& from, FileHandle) {
-  // Windows keeps no permission bits: a new file takes the rights of its
-  // folder. What stays to check is the read-only attribute, and what the name
-  // itself is (a symbolic link is not followed).
+int Win32FileSystem::CopyPermissions(const PathName& from, FileHandle file) {
+  // Windows keeps no permission bits. The earlier output is opened as it
+  // is, a symbolic link not followed, and with no access to its text, so
+  // that no other program's sharing refuses the look.
   WideName path(from);
   if (path.code() != kSuccess) return path.code();
-  DWORD attributes = GetFileAttributesW(path.get());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return MissingOrError();
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kSuccess;
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-    return kAccessDenied;
+  HANDLE earlier = CreateFileW(
+      path.get(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr);
+  if (earlier == INVALID_HANDLE_VALUE) return MissingOrError();
+  FILE_BASIC_INFO basic;
+  int code =
+      GetFileInformationByHandleEx(earlier, FileBasicInfo, &basic, sizeof basic)
+          ? kSuccess
+          : LastError();
+  if (code == kSuccess &&
+      (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    if (basic.FileAttributes &
+        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+      code = kAccessDenied;
+    } else {
+      code = CopyAccessControl(earlier, Handle(file));
+      if (code == kSuccess) {
+        code = CopyAttributes(basic.FileAttributes, Handle(file));
+      }
+    }
   }
-  return kSuccess;
+  CloseHandle(earlier);
+  return code;
 }
 
 int Win32FileSystem::Read(FileHandle file, char* buffer, size_t size,
@@ -126,6 +245,8 @@ int Win32FileSystem::Write(FileHandle file, const char* data, size_t size,
 }
 
 int Win32FileSystem::Close(FileHandle file) {
+  // The new file stays open until it is put in place or removed.
+  if (file == ToFileHandle(new_file_)) return kSuccess;
   return CloseHandle(Handle(file)) ? kSuccess : LastError();
 }
 
@@ -143,26 +264,43 @@ int Win32FileSystem::Rename(const PathName& from, const PathName& to) {
 int Win32FileSystem::RenameReplacing(const PathName& from, const PathName& to) {
   // Within one drive a move is a rename, which replaces the name in one step
   // and does not follow a symbolic link there.
-  WideName old_path(from);
-  if (old_path.code() != kSuccess) return old_path.code();
   WideName new_path(to);
   if (new_path.code() != kSuccess) return new_path.code();
-  InterruptsHeld held;
-  if (!MoveFileExW(old_path.get(), new_path.get(), MOVEFILE_REPLACE_EXISTING)) {
+  if (new_file_ == nullptr || !(from == new_name_)) {
+    WideName old_path(from);
+    if (old_path.code() != kSuccess) return old_path.code();
+    if (MoveFileExW(old_path.get(), new_path.get(),
+                    MOVEFILE_REPLACE_EXISTING)) {
+      return kSuccess;
+    }
     return LastError();
   }
-  KeepOnInterrupt(from);
+  InterruptsHeld held;
+  if (!RenameThrough(new_file_, new_path.get())) return LastError();
+  // In place: closing it now decides nothing, every byte being written.
+  KeepOnInterrupt(new_file_);
+  CloseHandle(new_file_);
+  new_file_ = nullptr;
   return kSuccess;
 }
 
 int Win32FileSystem::Remove(const PathName& name) {
-  WideName path(name);
-  if (path.code() != kSuccess) return path.code();
+  if (new_file_ == nullptr || !(name == new_name_)) {
+    WideName path(name);
+    if (path.code() != kSuccess) return path.code();
+    return DeleteFileW(path.get()) ? kSuccess : LastError();
+  }
+  // The file is gone as its handle closes; no other handle keeps it.
   InterruptsHeld held;
-  int code = DeleteFileW(path.get()) ? kSuccess : LastError();
-  // Given up either way: a name kept for a later interrupt could by then
-  // lead to another file.
-  KeepOnInterrupt(name);
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  int code = SetFileInformationByHandle(new_file_, FileDispositionInfo,
+                                        &disposition, sizeof disposition)
+                 ? kSuccess
+                 : LastError();
+  // Given up either way.
+  KeepOnInterrupt(new_file_);
+  CloseHandle(new_file_);
+  new_file_ = nullptr;
   return code;
 }
 
@@ -193,5 +331,18 @@ int Win32FileSystem::IdentifyName(const PathName& name,
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   int code = Identify(ToFileHandle(handle), identity);
   CloseHandle(handle);
+  if (code == kSuccess && identity->regular && IsShortNameAlias(path.get())) {
+    identity->regular = false;
+  }
   return code;
+}
+
+Win32FileSystem::~Win32FileSystem() { LetGoOfNewFile(); }
+
+void Win32FileSystem::LetGoOfNewFile() {
+  if (new_file_ == nullptr) return;
+  InterruptsHeld held;
+  KeepOnInterrupt(new_file_);
+  CloseHandle(new_file_);
+  new_file_ = nullptr;
 }

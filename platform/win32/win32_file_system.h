@@ -1,6 +1,7 @@
 #ifndef MARKCONV_PLATFORM_WIN32_WIN32_FILE_SYSTEM_H_
 #define MARKCONV_PLATFORM_WIN32_WIN32_FILE_SYSTEM_H_
 
+#include "names/path_name.h"
 #include "platform/file_system.h"
 
 // The file services of Windows, through the wide calls, so that every name
@@ -9,15 +10,35 @@
 // HANDLEs. Only files on a disk are opened: a directory, a device or a pipe
 // is refused with 5. A file's identity is its volume's serial number and its
 // index on that volume.
+//
+// The new file CreateNew makes stays open until it is put in place or
+// removed, shared with no reader or writer: an indexer, a virus scanner or a
+// backup agent that opens every new file can never hold it, so neither its
+// move onto the output name nor its removal is refused. Closing its handle
+// leaves it open; RenameReplacing and Remove of its name act through that
+// handle and close it.
 class Win32FileSystem : public FileSystem {
  public:
+  Win32FileSystem() = default;
+  // Closes a new file still held.
+  ~Win32FileSystem() override;
+  Win32FileSystem(const Win32FileSystem&) = delete;
+  Win32FileSystem& operator=(const Win32FileSystem&) = delete;
+
   // Read access only, shared for reading and for renaming or deleting.
   [[nodiscard]] int OpenForReading(const PathName& name,
                                    FileHandle* file) override;
-  // CREATE_NEW, shared for reading, and for deleting by the interrupt
-  // handler.
+  // CREATE_NEW, shared for deleting only. A new file held before and not put
+  // in place or removed is let go (closed, left where it is).
   [[nodiscard]] int CreateNew(const PathName& name, FileHandle* file) override;
   // A file with the read-only attribute, or a directory, is refused with 5.
+  // What an earlier output carried goes onto the new file, as ReplaceFileW
+  // would keep it: its discretionary access control list (inherited from the
+  // folder or its own) and its hidden, system and not-indexed attributes.
+  // The new file keeps the archive attribute, as its text is new. Where the
+  // file system keeps no access control lists (FAT), there is none to copy;
+  // an earlier output whose list may not be read is refused (5), as the new
+  // one would lose it.
   [[nodiscard]] int CopyPermissions(const PathName& from,
                                     FileHandle file) override;
   [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
@@ -33,13 +54,30 @@ class Win32FileSystem : public FileSystem {
   // the name is free and then renames, inside its server, which is not
   // atomic against other processes of the Linux underneath.
   [[nodiscard]] int Rename(const PathName& from, const PathName& to) override;
-  // MoveFileEx with MOVEFILE_REPLACE_EXISTING.
+  // The new file held is renamed through its handle (FileRenameInfo,
+  // replacing what is there); any other with MOVEFILE_REPLACE_EXISTING. A
+  // file that another program holds without delete sharing is not replaced.
   [[nodiscard]] int RenameReplacing(const PathName& from,
                                     const PathName& to) override;
+  // The new file held is marked for deletion through its handle
+  // (FileDispositionInfo) and closed; any other is deleted by name.
   [[nodiscard]] int Remove(const PathName& name) override;
   [[nodiscard]] int Identify(FileHandle file, FileIdentity* identity) override;
+  // A name that reaches a file only as its short 8.3 name (DATA~1.LIS for
+  // DATA.LISTING) identifies no regular file: it is no name of the file's
+  // own, and a file put in place under it would replace the file it is an
+  // alias of.
   [[nodiscard]] int IdentifyName(const PathName& name,
                                  FileIdentity* identity) override;
+
+ private:
+  // Closes the new file held, if any, leaving it where it is.
+  void LetGoOfNewFile();
+
+  // The new file CreateNew made last and its name, until it is put in place,
+  // removed or let go; nullptr when there is none.
+  void* new_file_ = nullptr;
+  PathName new_name_;
 };
 
 #endif  // MARKCONV_PLATFORM_WIN32_WIN32_FILE_SYSTEM_H_

@@ -1,6 +1,9 @@
 #include "platform/win32/win32_file_system.h"
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <filesystem>
 #include <string>
@@ -141,10 +144,222 @@ TEST(Win32FileSystemTest, CreateNewNeverOpensWhatIsThere) {
   size_t written = 0;
   EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
   EXPECT_EQ(written, 3u);
-  // Shared for deleting: the interrupt handler removes it while it is open.
-  EXPECT_TRUE(DeleteFileA((dir / "NEW.LIS").c_str()));
   EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_EQ(file_system.Remove(Name(dir / "NEW.LIS")), kSuccess);
   EXPECT_FALSE(dir.Exists("NEW.LIS"));
+}
+
+// Opens the file of the name as another program would, sharing all but
+// deleting; INVALID_HANDLE_VALUE when it is refused.
+HANDLE OpenAsAnotherProgram(const std::string& name, DWORD access) {
+  return CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST(Win32FileSystemTest, NoOtherProgramOpensTheNewFileBeforeItIsInPlace) {
+  ScratchDirectory dir;
+  dir.Write("OUT.LIS", "old");
+  Win32FileSystem file_system;
+  FileHandle file = kNoFile;
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
+  size_t written = 0;
+  EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
+  auto expect_refused = [&](const char* when) {
+    for (DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}}) {
+      HANDLE other = OpenAsAnotherProgram(dir / "NEW", access);
+      EXPECT_EQ(other, INVALID_HANDLE_VALUE) << when << ", access " << access;
+      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << when;
+      if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    }
+  };
+  expect_refused("open");
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  expect_refused("closed by the program, not yet in place");
+  EXPECT_EQ(
+      file_system.RenameReplacing(Name(dir / "NEW"), Name(dir / "OUT.LIS")),
+      kSuccess);
+  EXPECT_FALSE(dir.Exists("NEW"));
+  HANDLE reader = OpenAsAnotherProgram(dir / "OUT.LIS", GENERIC_READ);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "in place, and let go";
+  CloseHandle(reader);
+  EXPECT_EQ(dir.Read("OUT.LIS"), "new");
+}
+
+TEST(Win32FileSystemTest, ANewFileThatCannotBePutInPlaceIsStillRemoved) {
+  ScratchDirectory dir;
+  dir.Write("OUT.LIS", "old");
+  // The output is held without delete sharing, which no rename overcomes.
+  HANDLE reader = OpenAsAnotherProgram(dir / "OUT.LIS", GENERIC_READ);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  Win32FileSystem file_system;
+  FileHandle file = kNoFile;
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_NE(
+      file_system.RenameReplacing(Name(dir / "NEW"), Name(dir / "OUT.LIS")),
+      kSuccess);
+  EXPECT_TRUE(dir.Exists("NEW"));
+  EXPECT_EQ(file_system.Remove(Name(dir / "NEW")), kSuccess);
+  EXPECT_FALSE(dir.Exists("NEW"));
+  CloseHandle(reader);
+  EXPECT_EQ(dir.Read("OUT.LIS"), "old");
+}
+
+TEST(Win32FileSystemTest, ANewFileNotPutInPlaceIsLetGoByTheNext) {
+  ScratchDirectory dir;
+  Win32FileSystem file_system;
+  FileHandle first = kNoFile, second = kNoFile;
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "FIRST"), &first), kSuccess);
+  EXPECT_EQ(file_system.Close(first), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "SECOND"), &second), kSuccess);
+  HANDLE reader = OpenAsAnotherProgram(dir / "FIRST", GENERIC_READ);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "closed, where it was left";
+  CloseHandle(reader);
+  EXPECT_EQ(file_system.Remove(Name(dir / "FIRST")), kSuccess);
+  EXPECT_EQ(file_system.Close(second), kSuccess);
+  EXPECT_EQ(file_system.Remove(Name(dir / "SECOND")), kSuccess);
+  EXPECT_FALSE(dir.Exists("FIRST"));
+  EXPECT_FALSE(dir.Exists("SECOND"));
+}
+
+// The discretionary access control list of the file of the name, as text,
+// and whether it is protected from the folder's inheritance.
+std::string AccessControl(const std::string& name, bool* is_protected) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoA(name.c_str(), SE_FILE_OBJECT,
+                            DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                            nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return "(unread)";
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  *is_protected = (control & SE_DACL_PROTECTED) != 0;
+  char* text = nullptr;
+  std::string result = "(no text)";
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorA(
+          descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text,
+          nullptr)) {
+    result = text;
+    LocalFree(text);
+  }
+  LocalFree(descriptor);
+  return result;
+}
+
+// Puts a new file in place over the output of the name, as a conversion
+// does: made, given what the earlier output carried, and renamed onto it.
+void ReplaceOutput(const ScratchDirectory& dir, const std::string& name) {
+  Win32FileSystem file_system;
+  FileHandle file = kNoFile;
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
+  EXPECT_EQ(file_system.CopyPermissions(Name(dir / name), file), kSuccess);
+  size_t written = 0;
+  EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_EQ(file_system.RenameReplacing(Name(dir / "NEW"), Name(dir / name)),
+            kSuccess);
+  EXPECT_EQ(dir.Read(name), "new");
+}
+
+TEST(Win32FileSystemTest, TheNewOutputKeepsTheEarlierOnesAttributes) {
+  ScratchDirectory dir;
+  struct Case {
+    const char* name;
+    DWORD earlier;
+    DWORD kept;
+  } cases[] = {
+      {"HIDDEN.LIS", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN},
+      {"SYSTEM.LIS", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN,
+       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN},
+      {"PLAIN.LIS", FILE_ATTRIBUTE_NORMAL, 0},
+  };
+  constexpr DWORD kShown = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  for (const Case& c : cases) {
+    dir.Write(c.name, "old");
+    ASSERT_TRUE(SetFileAttributesA((dir / c.name).c_str(), c.earlier));
+    ReplaceOutput(dir, c.name);
+    const DWORD attributes = GetFileAttributesA((dir / c.name).c_str());
+    EXPECT_EQ(attributes & kShown, c.kept) << c.name;
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_ARCHIVE)
+        << c.name << ": its text is new";
+  }
+}
+
+TEST(Win32FileSystemTest, TheNewOutputKeepsTheEarlierOnesAccessControl) {
+  ScratchDirectory dir;
+  dir.Write("OUT.LIS", "old");
+  dir.Write("PLAIN.LIS", "old");
+  const std::string out = dir / "OUT.LIS";
+  // A list of its own, not the folder's: the owner alone may open it.
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR owned = nullptr;
+  ASSERT_EQ(GetNamedSecurityInfoA(out.c_str(), SE_FILE_OBJECT,
+                                  OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                  nullptr, nullptr, &owned),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  char* owner_text = nullptr;
+  ASSERT_TRUE(ConvertSidToStringSidA(owner, &owner_text));
+  const std::string only_owner = std::string("D:P(A;;FA;;;") + owner_text + ")";
+  LocalFree(owner_text);
+  LocalFree(owned);
+  PSECURITY_DESCRIPTOR own = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+      only_owner.c_str(), SDDL_REVISION_1, &own, nullptr));
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL list = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(own, &present, &list, &defaulted));
+  ASSERT_EQ(SetNamedSecurityInfoA(
+                const_cast<char*>(out.c_str()), SE_FILE_OBJECT,
+                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                nullptr, nullptr, list, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  LocalFree(own);
+  bool was_protected = false, plain_protected = true;
+  const std::string earlier = AccessControl(out, &was_protected);
+  const std::string plain = AccessControl(dir / "PLAIN.LIS", &plain_protected);
+
+  if (earlier == plain) {
+    GTEST_SKIP() << "this system keeps no list of a file's own (Wine "
+                    "reports one made from the Unix permission bits)";
+  }
+  ReplaceOutput(dir, "OUT.LIS");
+  ReplaceOutput(dir, "PLAIN.LIS");
+  bool is_protected = false;
+  EXPECT_EQ(AccessControl(out, &is_protected), earlier);
+  EXPECT_EQ(is_protected, was_protected);
+  EXPECT_EQ(AccessControl(dir / "PLAIN.LIS", &is_protected), plain);
+  EXPECT_EQ(is_protected, plain_protected);
+}
+
+TEST(Win32FileSystemTest, AShortNameIsNoOutputsOwnName) {
+  ScratchDirectory dir;
+  dir.Write("DATA.LISTING", "precious");
+  dir.Write("A.LIS", "a");
+  wchar_t alias[MAX_PATH];
+  DWORD length = GetShortPathNameW((Wide(dir) + L"\\DATA.LISTING").c_str(),
+                                   alias, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  const std::wstring short_name(alias, length);
+  const std::wstring last = short_name.substr(short_name.rfind(L'\\') + 1);
+  if (last == L"DATA.LISTING") {
+    GTEST_SKIP() << "this volume keeps no short names";
+  }
+  Win32FileSystem file_system;
+  FileIdentity own, by_alias, lower_case, other;
+  ASSERT_EQ(file_system.IdentifyName(Name(dir / "DATA.LISTING"), &own),
+            kSuccess);
+  ASSERT_EQ(file_system.IdentifyName(Name(Wide(dir) + L"\\" + last), &by_alias),
+            kSuccess)
+      << "the short name leads to the file";
+  ASSERT_EQ(file_system.IdentifyName(Name(dir / "data.listing"), &lower_case),
+            kSuccess);
+  ASSERT_EQ(file_system.IdentifyName(Name(dir / "a.lis"), &other), kSuccess);
+  EXPECT_TRUE(SameFile(own, by_alias));
+  EXPECT_TRUE(own.regular);
+  EXPECT_FALSE(by_alias.regular) << "no name of its own";
+  EXPECT_TRUE(lower_case.regular) << "its own name in another case";
+  EXPECT_TRUE(other.regular) << "a name that is a short name and its own";
 }
 
 TEST(Win32FileSystemTest, CopyPermissionsRefusesWhatIsNoWritableDiskFile) {
@@ -388,9 +603,12 @@ TEST(Win32FileSystemTest, ReadsAndWritesLargeBlocksWhole) {
             kSuccess);
   EXPECT_EQ(written, data.size());
   EXPECT_EQ(file_system.Close(file), kSuccess);
-  EXPECT_EQ(dir.Read("BIG"), data) << "no text-mode translation";
+  ASSERT_EQ(
+      file_system.RenameReplacing(Name(dir / "BIG"), Name(dir / "BIG.OUT")),
+      kSuccess);
+  EXPECT_EQ(dir.Read("BIG.OUT"), data) << "no text-mode translation";
 
-  ASSERT_EQ(file_system.OpenForReading(Name(dir / "BIG"), &file), kSuccess);
+  ASSERT_EQ(file_system.OpenForReading(Name(dir / "BIG.OUT"), &file), kSuccess);
   std::string back(data.size() + 1, '\0');
   size_t total = 0, got = 0;
   do {

@@ -205,8 +205,9 @@ PathName Wtf8Name(const std::wstring& wide) {
   return NameOf(std::string_view(text, length == kNotConverted ? 0 : length));
 }
 
-// Runs the console control handlers for event, as Windows does on Ctrl-C or
-// Ctrl-Break in the console; kernelbase.dll's CtrlRoutine is that routine.
+// Runs the console control handlers for event, as Windows does on Ctrl-C,
+// Ctrl-Break, the console's closing, logoff or shutdown: on a thread it
+// starts in the process at kernelbase.dll's CtrlRoutine.
 void RaiseConsoleEvent(DWORD event) {
   using Routine = DWORD(WINAPI*)(void*);
   auto routine = reinterpret_cast<Routine>(reinterpret_cast<void*>(
@@ -218,66 +219,75 @@ void RaiseConsoleEvent(DWORD event) {
   ExitProcess(201);
 }
 
-TEST(SetUpProcessDeathTest, CtrlCAndCtrlBreakEndTheProgramWith255) {
-  if (GetProcAddress(GetModuleHandleA("kernelbase.dll"), "CtrlRoutine") ==
-      nullptr) {
+bool HasCtrlRoutine() {
+  return GetProcAddress(GetModuleHandleA("kernelbase.dll"), "CtrlRoutine") !=
+         nullptr;
+}
+
+// Each console event and the exit code it ends the program with: Ctrl-C's
+// own, or what Windows gives a program the console's closing, logoff or
+// shutdown ends.
+struct ConsoleEvent {
+  DWORD event;
+  int exit_code;
+};
+const ConsoleEvent kConsoleEvents[] = {
+    {CTRL_C_EVENT, kInterruptExitCode},
+    {CTRL_BREAK_EVENT, kInterruptExitCode},
+    {CTRL_CLOSE_EVENT, static_cast<int>(STATUS_CONTROL_C_EXIT)},
+    {CTRL_LOGOFF_EVENT, static_cast<int>(STATUS_CONTROL_C_EXIT)},
+    {CTRL_SHUTDOWN_EVENT, static_cast<int>(STATUS_CONTROL_C_EXIT)},
+};
+
+TEST(SetUpProcessDeathTest, EachConsoleEventEndsTheProgramAtOnce) {
+  if (!HasCtrlRoutine()) {
     GTEST_SKIP() << "kernelbase.dll has no CtrlRoutine here";
   }
-  for (DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT}) {
+  for (const ConsoleEvent& c : kConsoleEvents) {
     EXPECT_EXIT(
         {
           SetUpProcess();
-          RaiseConsoleEvent(event);
+          RaiseConsoleEvent(c.event);
         },
-        testing::ExitedWithCode(kInterruptExitCode), "^$")
-        << "event " << event;
+        testing::ExitedWithCode(c.exit_code), "^$")
+        << "event " << c.event;
   }
 }
 
-TEST(SetUpProcessDeathTest, CtrlCRemovesTheNewFileNotYetPutInPlace) {
-  if (GetProcAddress(GetModuleHandleA("kernelbase.dll"), "CtrlRoutine") ==
-      nullptr) {
+TEST(SetUpProcessDeathTest, EachConsoleEventRemovesTheNewFileNotYetInPlace) {
+  if (!HasCtrlRoutine()) {
     GTEST_SKIP() << "kernelbase.dll has no CtrlRoutine here";
   }
   // The death test runs in a process of its own, started afresh: the names
   // are fixed so that both processes know them. One is beyond the code
-  // page: the handler deletes it through the wide calls too.
+  // page. The file is held as a conversion holds it: written and closed,
+  // not yet put in place.
   const std::filesystem::path folder = std::filesystem::temp_directory_path();
-  for (const std::filesystem::path& made :
-       {folder / "markconv-interrupted.$$$",
-        folder / L"markconv-\u0395\u03BB\u03BB\u03AC\u03B4\u03B1.$$$"}) {
-    DeleteFileW(made.c_str());
-    EXPECT_EXIT(
-        {
-          SetUpProcess();
-          Win32FileSystem file_system;
-          FileHandle file = kNoFile;
-          size_t written = 0;
-          if (file_system.CreateNew(Wtf8Name(made.wstring()), &file) !=
-                  kSuccess ||
-              file_system.Write(file, "x", 1, &written) != kSuccess) {
-            ExitProcess(202);
-          }
-          RaiseConsoleEvent(CTRL_C_EVENT);
-        },
-        testing::ExitedWithCode(kInterruptExitCode), "^$");
-    EXPECT_EQ(GetFileAttributesW(made.c_str()), INVALID_FILE_ATTRIBUTES)
-        << "the new file stays";
-    DeleteFileW(made.c_str());
+  for (const ConsoleEvent& c : kConsoleEvents) {
+    for (const std::filesystem::path& made :
+         {folder / "markconv-interrupted.$$$",
+          folder / L"markconv-\u0395\u03BB\u03BB\u03AC\u03B4\u03B1.$$$"}) {
+      DeleteFileW(made.c_str());
+      EXPECT_EXIT(
+          {
+            SetUpProcess();
+            Win32FileSystem file_system;
+            FileHandle file = kNoFile;
+            size_t written = 0;
+            if (file_system.CreateNew(Wtf8Name(made.wstring()), &file) !=
+                    kSuccess ||
+                file_system.Write(file, "x", 1, &written) != kSuccess ||
+                file_system.Close(file) != kSuccess) {
+              ExitProcess(202);
+            }
+            RaiseConsoleEvent(c.event);
+          },
+          testing::ExitedWithCode(c.exit_code), "^$");
+      EXPECT_EQ(GetFileAttributesW(made.c_str()), INVALID_FILE_ATTRIBUTES)
+          << "the new file stays after event " << c.event;
+      DeleteFileW(made.c_str());
+    }
   }
-}
-
-TEST(SetUpProcessDeathTest, OtherConsoleEventsKeepTheirUsualHandling) {
-  if (GetProcAddress(GetModuleHandleA("kernelbase.dll"), "CtrlRoutine") ==
-      nullptr) {
-    GTEST_SKIP() << "kernelbase.dll has no CtrlRoutine here";
-  }
-  EXPECT_EXIT(
-      {
-        SetUpProcess();
-        RaiseConsoleEvent(CTRL_CLOSE_EVENT);
-      },
-      [](int code) { return code != kInterruptExitCode; }, "");
 }
 
 }  // namespace

@@ -53,6 +53,15 @@ windows_path() {
   printf 'Z:%s' "$path"
 }
 
+# Waits up to 30 seconds for the file to appear.
+wait_for() {
+  for ((tries = 0; tries < 3000; ++tries)); do
+    [[ -e $1 ]] && return 0
+    sleep 0.01
+  done
+  return 1
+}
+
 expect_missing() {
   for name in "$@"; do
     [[ ! -e $name ]] || fail "$name exists"
@@ -166,7 +175,7 @@ case "$case_name" in
     ;;
 
   wildcards)
-    # The C runtime expands a pattern whatever the case of the names; one
+    # markconv expands a pattern whatever the case of the names; one
     # that matches nothing stays as typed and is passed over.
     printf '@UN@' >a.txt
     printf '@UF@' >B.TXT
@@ -433,6 +442,154 @@ case "$case_name" in
     done
     stray=(F*.\$*)
     [[ ! -e ${stray[0]} ]] || fail "new files stay: ${stray[*]}"
+    ;;
+
+  short_names)
+    # Wine gives every name that is no 8.3 name a short name of its own, as
+    # a volume that keeps short names does (dir /x shows them), and finds
+    # the file under it as under its long name. The LIS name DATA~KL3.LIS
+    # of the template DATA~KL3.TXT is then the short name of DATA.LISTING:
+    # refused with 5, nothing touched.
+    printf 'UNRELATED PRECIOUS' >DATA.LISTING
+    printf 'annual @UN@\r\n' >'Annual Report.TXT'
+    "${emulator[@]}" cmd /c 'dir /x' </dev/null 2>/dev/null | tr -d '\r' >listing
+    alias=$(awk '$NF == "DATA.LISTING" { print $(NF - 1) }' listing)
+    annual=$(awk '$NF == "Report.TXT" { print $(NF - 2) }' listing)
+    [[ $alias == *~*.LIS && $annual == *~*.TXT ]] ||
+        fail "no short names in $(cat listing)"
+    stem=${alias%.LIS}
+    printf 'tmpl @UN@\r\n' >"$stem.TXT"
+    run "$stem.TXT"
+    expect_output 'cannot continue, error renaming #5\r\n'
+    expect_file DATA.LISTING 'UNRELATED PRECIOUS'
+    expect_file "$stem.TXT" 'tmpl @UN@\r\n'
+    expect_missing "$stem.401" "$alias"
+    # A file named by its short name is renamed under that name: its long
+    # name goes, its text stays.
+    run "$annual"
+    expect_output "File $annual Converted.\r\n"
+    expect_file "${annual%.TXT}.401" 'annual @UN@\r\n'
+    expect_file "${annual%.TXT}.LIS" 'annual #UN#\r\n'
+    expect_missing 'Annual Report.TXT'
+    ;;
+
+  hidden_output)
+    # The new LIS keeps the attributes of the one it replaces: Wine keeps
+    # them in an extended attribute (attrib shows them).
+    attributes() {
+      "${emulator[@]}" cmd /c attrib "$1" </dev/null 2>/dev/null |
+          tr -d '\r' | cut -c1-10
+    }
+    printf "$report" >REPORT.TXT
+    printf 'old output' >REPORT.LIS
+    "${emulator[@]}" attrib +h REPORT.LIS >/dev/null 2>&1 </dev/null
+    [[ $(attributes REPORT.LIS) == *H* ]] || fail "attrib +h did not take"
+    printf "$report" >PLAIN.TXT
+    printf 'old output' >PLAIN.LIS
+    run REPORT.TXT PLAIN.TXT
+    expect_output 'File REPORT.TXT Converted.\r\nFile PLAIN.TXT Converted.\r\n'
+    expect_file REPORT.LIS "$report_converted"
+    [[ $(attributes REPORT.LIS) == *H* ]] ||
+        fail "REPORT.LIS is no longer hidden: '$(attributes REPORT.LIS)'"
+    [[ $(attributes PLAIN.LIS) != *H* ]] || fail "PLAIN.LIS became hidden"
+    ;;
+
+  new_file_readers)
+    # Another program opens every new file for reading as it appears,
+    # without delete sharing, and holds it 30 ms, as indexers, virus
+    # scanners and backup agents do, while 100 files of 400 KB are
+    # converted. It never gets in: every file is converted, no new file
+    # stays.
+    count=100
+    yes 'row @UN@ @D@ text of a template' | head -n 14000 | sed 's/$/\r/' >text
+    sed 's/@UN@/#UN#/; s/@D@/#D#/' text >converted
+    names=() expected=''
+    for ((i = 0; i < count; ++i)); do
+      cp text "F$i.TXT"
+      names+=("F$i.TXT")
+      expected+="File F$i.TXT Converted.\r\n"
+    done
+    "${emulator[@]}" "$HOLD_FILES" READY STOP 30 '*.$$$' >reader 2>&1 </dev/null &
+    reader=$!
+    wait_for READY || fail "the reader did not start"
+    run "${names[@]}"
+    : >STOP
+    wait "$reader"
+    tr -d '\r' <reader >seen
+    expect_output "$expected"
+    for ((i = 0; i < count; ++i)); do
+      cmp -s text "F$i.401" || fail "F$i.401 is not the original"
+      cmp -s converted "F$i.LIS" || fail "F$i.LIS is not the translation"
+    done
+    stray=(F*.\$*)
+    [[ ! -e ${stray[0]} ]] || fail "new files stay: ${stray[*]}"
+    read -r _ seen _ opened <seen
+    [[ ${seen:-0} -gt 0 ]] || fail "the reader saw no new file: $(cat seen)"
+    [[ ${opened:-1} -eq 0 ]] || fail "the reader opened $opened new files"
+    ;;
+
+  held_named_file)
+    # A named file that another program holds without delete sharing
+    # cannot be renamed: 162, and the file is left alone.
+    printf "$report" >REPORT.TXT
+    "${emulator[@]}" "$HOLD_FILES" READY STOP 0 REPORT.TXT >reader 2>&1 </dev/null &
+    reader=$!
+    wait_for READY || fail "the reader did not start"
+    run REPORT.TXT
+    : >STOP
+    wait "$reader"
+    [[ $(tr -d '\r' <reader) == 'seen 1 opened 1' ]] ||
+        fail "the reader: $(cat reader)"
+    expect_output 'cannot continue, error renaming #162\r\n'
+    expect_file REPORT.TXT "$report"
+    expect_missing REPORT.401 REPORT.LIS 'REPORT.$$$'
+    ;;
+
+  quoted_patterns)
+    # In cmd, a pattern in double quotes, as a folder with a space needs,
+    # or with the quotes around a part of it, is still a pattern. (The
+    # commands go through a batch file: cmd takes its quotes as typed.)
+    mkdir 'My Templates'
+    printf '@UN@' >'My Templates/A.TXT'
+    printf '@UF@' >'My Templates/b.txt'
+    printf '@HN@' >'My Templates/C.DOC'
+    printf '@UL@' >D.TXT
+    exe=$(windows_path "${command[-1]}")
+    printf '@"%s" "My Templates\\*.TXT" >out1\r\n@"%s" "My Templates"\\?.DOC >out2\r\n@"%s" "*.TXT" "NONE*.TXT" >out3\r\n' \
+        "$exe" "$exe" "$exe" >run.cmd
+    "${emulator[@]}" cmd /c run.cmd </dev/null >/dev/null 2>&1
+    sort out1 >sorted
+    expect_file sorted 'File My Templates\\A.TXT Converted.\r\nFile My Templates\\b.txt Converted.\r\n'
+    expect_file out2 'File My Templates\\C.DOC Converted.\r\n'
+    expect_file out3 'File D.TXT Converted.\r\n'
+    expect_file 'My Templates/A.LIS' '#UN#\r\n'
+    expect_file 'My Templates/b.LIS' '#UF#\r\n'
+    expect_file 'My Templates/C.LIS' '#HN#\r\n'
+    expect_file D.LIS '#UL#\r\n'
+    expect_missing 'My Templates/A.TXT' 'My Templates/C.DOC' D.TXT NONE.401
+    ;;
+
+  console_events)
+    # Ctrl-Break, the console's closing, logoff and shutdown, sent as
+    # Windows sends them while a large file is converted: the new file goes,
+    # the original is whole under its backup name, and the program ends
+    # with 255 (Ctrl-Break) or STATUS_CONTROL_C_EXIT, as Windows ends a
+    # program on the others.
+    yes 'row @UN@ @D@ text of a large template' | head -n 3000000 | sed 's/$/\r/' >text
+    exe=$(windows_path "${command[-1]}")
+    for event in 1 2 5 6; do
+      code=3221225786
+      [[ $event -eq 1 ]] && code=255
+      cp text BIG.TXT
+      rm -f BIG.401 BIG.LIS
+      "${emulator[@]}" "$CONSOLE_EVENT" "$event" 'BIG.$$$' "$exe" BIG.TXT \
+          >out 2>status </dev/null
+      [[ $(tr -d '\r' <status) == "exit $code" ]] ||
+          fail "event $event: $(tr -d '\r' <status)"
+      [[ ! -s out ]] || fail "event $event: the console shows $(cat out)"
+      cmp -s text BIG.401 || fail "event $event: BIG.401 is not the original"
+      expect_missing 'BIG.$$$' BIG.LIS BIG.TXT
+    done
     ;;
 
   *)
