@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "converter/translation/plain_lines.h"
+#include "converter/translation/translation.h"
 
 LineWriter::LineWriter(FileSystem& file_system, FileHandle file,
                        ConversionFailure& failure, Storage& storage)

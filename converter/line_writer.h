@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "converter/conversion_failure.h"
-#include "converter/translation/chunks.h"
+#include "converter/translation/translation.h"
 #include "platform/file_system.h"
 
 // Writes lines to a file, in large blocks: runs of lines that are done
@@ -24,7 +24,7 @@ class LineWriter {
   // the caller gives it a place of its own. Translating reads, and may
   // rewrite, a chunk past the lines.
   struct Storage {
-    char bytes[kBlockSize + kChunkSize];
+    char bytes[kBlockSize + kReadAhead];
   };
 
   // Writes to file through storage; the first failed write is noted in

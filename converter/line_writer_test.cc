@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "converter/translation/shape_lines.h"
+#include "converter/translation/translation.h"
 #include "gtest/gtest.h"
 #include "testing/support/memory_file_system.h"
 

@@ -2,8 +2,7 @@
 
 #include "converter/block_reader.h"
 #include "converter/line_writer.h"
-#include "converter/translation/plain_lines.h"
-#include "converter/translation/shape_lines.h"
+#include "converter/translation/translation.h"
 
 namespace {
 
