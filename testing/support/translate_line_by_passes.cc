@@ -1,14 +1,16 @@
 #include "testing/support/translate_line_by_passes.h"
 
-#include "converter/translation/marker_codes.h"
+#include <string_view>
+
 #include "names/string_primitives.h"
 #include "testing/strreplace/replace.h"
+#include "testing/support/model_codes.h"
 
 ShortString TranslateLineByPasses(const ShortString& line) {
   ShortString result = line;
-  for (const FixedString<2>& code : MarkerCodes) {
-    result = ReplaceAll(result, Concat(Concat("@", code), "@"),
-                        Concat(Concat("#", code), "#"));
+  for (std::string_view code : kModelCodes) {
+    result = ReplaceAll(result, Concat(Concat("@", ShortString(code)), "@"),
+                        Concat(Concat("#", ShortString(code)), "#"));
   }
   return result;
 }
