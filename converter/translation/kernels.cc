@@ -128,14 +128,28 @@ std::span<const Kernel* const> SupportedKernels() {
   return supported.view();
 }
 
-const Kernel& ChooseKernel(const char* requested) {
-  std::span<const Kernel* const> kernels = SupportedKernels();
-  if (requested != nullptr) {
-    for (const Kernel* kernel : kernels) {
-      if (std::strcmp(kernel->name, requested) == 0) return *kernel;
-    }
+namespace {
+
+// The supported kernel named requested, or null.
+const Kernel* FindSupported(const char* requested) {
+  if (requested == nullptr) return nullptr;
+  for (const Kernel* kernel : SupportedKernels()) {
+    if (std::strcmp(kernel->name, requested) == 0) return kernel;
   }
-  return *kernels.front();
+  return nullptr;
+}
+
+}  // namespace
+
+const Kernel& ChooseKernel(const char* requested) {
+  const Kernel* named = FindSupported(requested);
+  return named != nullptr ? *named : *SupportedKernels().front();
+}
+
+const char* UnmetKernelRequest() {
+  const char* requested = std::getenv("MARKCONV_KERNEL");
+  if (requested == nullptr || *requested == '\0') return nullptr;
+  return FindSupported(requested) == nullptr ? requested : nullptr;
 }
 
 // The kernel in use, and the operations of translation.h through it.

@@ -60,6 +60,12 @@ struct Kernel;
 // environment variable MARKCONV_KERNEL names; chosen once, before main().
 const Kernel& ActiveKernel();
 
+// What MARKCONV_KERNEL holds when it names no kernel this processor runs (a
+// kernel this build does not hold, or one the processor cannot run), so that
+// the program can refuse to start; null when it is unset, empty or names
+// one. The kernel in use is then the best one.
+const char* UnmetKernelRequest();
+
 // The kernels this processor runs, the best first.
 std::span<const Kernel* const> SupportedKernels();
 
