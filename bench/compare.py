@@ -15,7 +15,9 @@ output is larger), with the sha256 of markconv's output; --baseline names
 another markconv whose output must be the same on every corpus. Then sed and
 perl on typical text, many small files against sed -i.401, and markconv's
 peak memory. --kernel makes markconv (and the baseline) run the kernel
-named, through MARKCONV_KERNEL; the header says which kernel ran.
+named, through MARKCONV_KERNEL; the header says which kernel ran. A kernel
+this processor does not run, named by --kernel or MARKCONV_KERNEL, ends the
+script before anything is timed.
 """
 
 import argparse
@@ -149,12 +151,15 @@ def main():
     markconv, corpus = build(args.build_dir)
     if args.kernel:
         os.environ["MARKCONV_KERNEL"] = args.kernel
+    # The kernel asked for, here or by the caller's environment, is the one
+    # timed or none is: markconv refuses one this processor does not run.
+    requested = os.environ.get("MARKCONV_KERNEL")
     supported, kernel = subprocess.run(
         [corpus, "kernels"], check=True, capture_output=True,
         text=True).stdout.splitlines()
-    if args.kernel and kernel != args.kernel:
+    if requested and kernel != requested:
         sys.exit("this processor does not run the kernel %s; it runs: %s"
-                 % (args.kernel, supported))
+                 % (requested, supported))
     # The codes in table order, from the table itself.
     codes = subprocess.run([corpus, "codes"], check=True, capture_output=True,
                            text=True).stdout.split()

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "converter/translation/plain_lines.h"
-
 LineWriter::LineWriter(FileSystem& file_system, FileHandle file,
                        ConversionFailure& failure, Storage& storage)
     : file_system_(file_system),
@@ -14,10 +12,9 @@ LineWriter::LineWriter(FileSystem& file_system, FileHandle file,
 void LineWriter::WriteLines(const char* data, size_t size) {
   if (failure_.failed()) return;
   if (used_ + size <= kBlockSize) {
-    TranslateShaped();
     std::memcpy(block_ + used_, data, size);
     used_ += size;
-    translated_ = used_;
+    done_ = used_;
     return;
   }
   // Large runs go to the file as they are, without a copy.
@@ -32,18 +29,13 @@ void LineWriter::EndLine() {
 }
 
 void LineWriter::Flush() {
-  TranslateShaped();
-  WriteOut(block_, translated_);
-  // The line under way, at most 255 bytes and a CR, moves to the front.
-  size_t rest = used_ - translated_;
-  std::memmove(block_, block_ + translated_, rest);
+  WriteOut(block_, done_);
+  // What is not handed over, the line under way (at most 255 bytes and a CR)
+  // and any lines before it, moves to the front.
+  size_t rest = used_ - done_;
+  std::memmove(block_, block_ + done_, rest);
   used_ = rest;
-  translated_ = 0;
-}
-
-void LineWriter::TranslateShaped() {
-  // Shaped lines are plain lines: all but the one under way are taken.
-  translated_ += TranslatePlainLines(block_ + translated_, used_ - translated_);
+  done_ = 0;
 }
 
 void LineWriter::WriteOut(const char* data, size_t size) {

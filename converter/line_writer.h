@@ -4,27 +4,28 @@
 #include <cstddef>
 
 #include "converter/conversion_failure.h"
-#include "converter/translation/chunks.h"
+#include "converter/translation/translation.h"
 #include "platform/file_system.h"
 
-// Writes lines to a file, in large blocks: runs of lines that are done
-// already, and lines shaped (ShapeLines) into the block itself, whose markers
-// the writer translates before they go out.
+// Writes lines to a file, in large blocks, as they are handed over: runs of
+// lines that are done already, and lines shaped (ShapeLines) into the block
+// itself, which the caller finishes there (translates their markers) and then
+// hands over.
 //
-// Only whole lines are written: the line under way stays in the block until
-// its CR LF is there. Once a file operation of the conversion has failed, no
-// more lines are taken. After a failed or short write nothing more is
-// written: the file keeps what the disk took, a prefix of the lines handed
-// over.
+// Only the lines handed over are written: the line under way stays in the
+// block until its CR LF is there and it is handed over. Once a file operation
+// of the conversion has failed, no more lines are taken. After a failed or
+// short write nothing more is written: the file keeps what the disk took, a
+// prefix of the lines handed over.
 class LineWriter {
  public:
   static constexpr size_t kBlockSize = size_t{64} * 1024;
 
   // Where the lines are gathered: too large for a small stack (ulimit -s), so
-  // the caller gives it a place of its own. Translating reads, and may
-  // rewrite, a chunk past the lines.
+  // the caller gives it a place of its own, with the read-ahead of the
+  // translation behind them, as the caller translates the lines there.
   struct Storage {
-    char bytes[kBlockSize + kChunkSize];
+    char bytes[kBlockSize + kReadAhead];
   };
 
   // Writes to file through storage; the first failed write is noted in
@@ -34,8 +35,8 @@ class LineWriter {
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
-  // Writes size bytes that are whole lines with their CR LF, translated; no
-  // line may be under way.
+  // Writes size bytes that are whole lines with their CR LF, done; no line
+  // may be under way.
   void WriteLines(const char* data, size_t size);
 
   // Where lines are shaped into the block, the room there, and the count of
@@ -44,17 +45,23 @@ class LineWriter {
   size_t shape_room() const { return kBlockSize - used_; }
   void CommitShaped(size_t size) { used_ += size; }
 
+  // The bytes shaped into the block and not handed over yet: whole lines,
+  // then the start of the line under way, if any.
+  char* shaped() { return block_ + done_; }
+  size_t shaped_size() const { return used_ - done_; }
+
+  // Hands over the first size bytes of shaped(), whole lines with their
+  // CR LF, done.
+  void HandOver(size_t size) { done_ += size; }
+
   // Ends the line under way with CR LF.
   void EndLine();
 
-  // Writes out the whole lines of the block, their markers translated, and
-  // keeps the line under way; called before the file is closed.
+  // Writes out the lines handed over and keeps the rest; called before the
+  // file is closed.
   void Flush();
 
  private:
-  // Translates the markers of the whole lines shaped since the last call.
-  void TranslateShaped();
-
   // Writes size bytes at data straight to the file.
   void WriteOut(const char* data, size_t size);
 
@@ -62,7 +69,7 @@ class LineWriter {
   FileHandle file_;
   ConversionFailure& failure_;
   size_t used_ = 0;
-  size_t translated_ = 0;  // the bytes before it are whole, translated lines
+  size_t done_ = 0;            // the bytes before it are lines handed over
   bool write_failed_ = false;  // then nothing more goes to the file
   char* const block_;
 };

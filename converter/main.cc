@@ -1,5 +1,36 @@
+#include <cstddef>
+#include <cstdio>
+
 #include "converter/run.h"
+#include "converter/translation/translation.h"
 #include "platform/system.h"
+
+namespace {
+
+// The exit code when MARKCONV_KERNEL names no kernel this processor runs.
+constexpr int kUnmetKernelExitCode = 2;
+
+// Refuses the kernel that MARKCONV_KERNEL asks for, requested, which this
+// processor does not run: one line on the standard error names the kernels
+// it runs. Returns the exit code.
+int RefuseKernel(const char* requested) {
+  // Five names of at most six letters, each after a space.
+  char names[40] = "";
+  size_t length = 0;
+  for (const Kernel* kernel : SupportedKernels()) {
+    int count = std::snprintf(names + length, sizeof names - length, " %s",
+                              KernelName(*kernel));
+    if (count > 0) length += static_cast<size_t>(count);
+    if (length >= sizeof names) break;
+  }
+  std::fprintf(stderr,
+               "markconv: MARKCONV_KERNEL=%s names no kernel this processor "
+               "runs; it runs:%s\n",
+               requested, names);
+  return kUnmetKernelExitCode;
+}
+
+}  // namespace
 
 // Windows hands a console program every name it can hold only in UTF-16,
 // through wmain; elsewhere the arguments are bytes.
@@ -8,6 +39,11 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
 #endif
+  // Before any file is touched: whoever asks for a kernel, as a benchmark
+  // does, gets that kernel or nothing.
+  if (const char* requested = UnmetKernelRequest()) {
+    return RefuseKernel(requested);
+  }
   SetUpProcess();
   RunConversion(SystemCommandLine(argc, argv), SystemFileSystem(),
                 SystemConsole());

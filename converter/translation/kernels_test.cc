@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "converter/translation/processor_facts.h"
+#include "converter/translation/translation.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -52,6 +53,8 @@ TEST(KernelsTest, ChoosesByTheFactsOfTheProcessor) {
   constexpr uint64_t kYmm = 0x7, kZmm = 0xE7;
   ProcessorFacts skylake_x = Facts(false, 6, true, true, kZmm);
   skylake_x.avx512vbmi = skylake_x.avx512vbmi2 = false;  // F and BW only
+  ProcessorFacts cannon_lake = Facts(false, 6, true, true, kZmm);
+  cannon_lake.avx512vbmi2 = false;  // VBMI, but VBMI2 only from Ice Lake on
   ProcessorFacts no_bmi2 = Facts(false, 6, true, true, kZmm);
   no_bmi2.bmi2 = false;
   struct Case {
@@ -68,6 +71,9 @@ TEST(KernelsTest, ChoosesByTheFactsOfTheProcessor) {
        {"avx512", "avx2", "sse2", "scalar"}},
       {"Intel Skylake-X: no VBMI, no VBMI2",
        skylake_x,
+       {"avx2", "sse2", "scalar"}},
+      {"Intel Cannon Lake: VBMI, no VBMI2",
+       cannon_lake,
        {"avx2", "sse2", "scalar"}},
       {"AVX-512 without BMI2", no_bmi2, {"sse2", "scalar"}},
       {"AVX-512 where the system keeps no ZMM state",

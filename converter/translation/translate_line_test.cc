@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "converter/translation/marker_codes.h"
 #include "gtest/gtest.h"
 #include "testing/support/each_kernel.h"
+#include "testing/support/model_codes.h"
 #include "testing/support/random_text.h"
 #include "testing/support/translate_line_by_passes.h"
 
@@ -56,7 +56,7 @@ TEST_P(TranslateLineTest, RewritesMarkersInTableOrder) {
 }
 
 TEST_P(TranslateLineTest, RewritesEveryCode) {
-  for (std::string_view code : MarkerCodes) {
+  for (std::string_view code : kModelCodes) {
     std::string marker = "@" + std::string(code) + "@";
     std::string written = "#" + std::string(code) + "#";
     EXPECT_EQ(Translated(" " + marker + " "), " " + written + " ");
@@ -91,7 +91,7 @@ TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnEveryShortLine) {
 }
 
 TEST(ShortLineAlphabetsTest, EachCodeHasAllItsLettersInOneAlphabet) {
-  for (std::string_view code : MarkerCodes) {
+  for (std::string_view code : kModelCodes) {
     bool formed = false;
     for (const std::string_view alphabet : kShortLineAlphabets) {
       formed |= code.find_first_not_of(alphabet) == std::string::npos;
@@ -109,6 +109,7 @@ TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnRandomLines) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLineTest, EachKernel(), KernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLineTest, EachKernel(),
+                         KernelParamName);
 
 }  // namespace

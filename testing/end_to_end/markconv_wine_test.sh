@@ -592,6 +592,26 @@ case "$case_name" in
     done
     ;;
 
+  kernel)
+    # A kernel this processor does not run (no x86-64 one runs neon) is
+    # refused before any file is touched: one line on the standard error,
+    # exit code 2. A kernel it runs is run.
+    printf "$report" >REPORT.TXT
+    MARKCONV_KERNEL=neon "${command[@]}" REPORT.TXT >out 2>err </dev/null
+    status=$?
+    [[ $status -eq 2 ]] || fail "exit code $status"
+    [[ ! -s out ]] || fail "the standard output holds '$(head -c 200 out)'"
+    refusal="markconv: MARKCONV_KERNEL=neon names no kernel this processor runs"
+    [[ $(tr -d '\r' <err) == "$refusal; it runs: "*scalar ]] ||
+        fail "the standard error holds '$(head -c 200 err)'"
+    [[ $(wc -l <err) -eq 1 ]] || fail "not one line on the standard error"
+    expect_file REPORT.TXT "$report"
+    expect_missing REPORT.401 REPORT.LIS
+    MARKCONV_KERNEL=scalar run REPORT.TXT
+    expect_output 'File REPORT.TXT Converted.\r\n'
+    expect_file REPORT.LIS "$report_converted"
+    ;;
+
   *)
     echo "no case $case_name" >&2
     exit 2

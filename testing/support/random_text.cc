@@ -1,13 +1,15 @@
 #include "testing/support/random_text.h"
 
-#include "converter/translation/marker_codes.h"
+#include <string_view>
+
+#include "testing/support/model_codes.h"
 
 const std::vector<std::string>& MarkerPieces() {
   static const std::vector<std::string> pieces = [] {
     std::vector<std::string> all = {"@",      "@@", "x", "un",   "@XX@",
                                     "@un@",   " ",  "#", "word", "12345",
                                     "@@UN@@", "\t", "A", "Z"};
-    for (const auto& code : MarkerCodes) {
+    for (std::string_view code : kModelCodes) {
       all.push_back(std::string(code));
       all.push_back("@" + std::string(code));
       all.push_back("@" + std::string(code) + "@");

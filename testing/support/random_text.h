@@ -7,7 +7,7 @@
 #include <vector>
 
 // The pieces that random marker text is made of, the same on every machine:
-// each code of MarkerCodes bare, after an "@" (which makes chains of shared
+// each code (kModelCodes) bare, after an "@" (which makes chains of shared
 // "@") and as a marker, and near misses: stray "@", "#", lower case, codes
 // that are none, words, digits and a tab.
 const std::vector<std::string>& MarkerPieces();
