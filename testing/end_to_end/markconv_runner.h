@@ -63,7 +63,7 @@ struct RunOptions {
   uid_t user = 0;
   // The binary run in place of the build's, such as a copy that another user
   // can reach (ProgramFor); empty runs the build's.
-  std::string program;
+  std::string program = {};
 };
 
 // Whether user may reach path and, with execute, run or enter it: asked by a
