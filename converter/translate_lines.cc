@@ -22,6 +22,11 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
   BlockReader reader(file_system, source, failure, read_storage);
   LineWriter writer(file_system, output, failure, write_storage);
   LineState state;
+  // A file that fills the first block is a large one, whose writes gain
+  // from room reserved on the disk ahead of them.
+  if (!reader.AtEnd() && reader.unread_size() == BlockReader::kBlockSize) {
+    file_system.ReserveRoom(output, source);
+  }
   while (!reader.AtEnd()) {
     // Most of a text is plain lines, which pass through in large runs, read
     // and translated in place; the rest is shaped into the writer's block a
