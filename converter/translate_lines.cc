@@ -10,8 +10,9 @@ namespace {
 // The bytes shaped before plain lines are looked for again.
 constexpr size_t kShapeRun = 4096;
 
-// The blocks of the conversion, a third of a MiB: in static storage, not on
-// the stack, which can be small. Conversions run one at a time.
+// The blocks of the conversion, 5 MiB, of which a small file touches only
+// what it fills: in static storage, not on the stack, which can be small.
+// Conversions run one at a time.
 BlockReader::Storage read_storage;
 LineWriter::Storage write_storage;
 
@@ -23,9 +24,11 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
   LineWriter writer(file_system, output, failure, write_storage);
   LineState state;
   // A file that fills the first block is a large one, whose writes gain
-  // from room reserved on the disk ahead of them.
+  // from room reserved on the disk ahead of them, and from being written
+  // while the next lines are translated.
   if (!reader.AtEnd() && reader.unread_size() == BlockReader::kBlockSize) {
     file_system.ReserveRoom(output, source);
+    writer.StartWritingBehind();
   }
   while (!reader.AtEnd()) {
     // Most of a text is plain lines, which pass through in large runs, read
@@ -39,7 +42,7 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
         continue;
       }
     }
-    if (writer.shape_room() < kShapeRoom) writer.Flush();
+    if (writer.shape_room() < kShapeRoom) writer.HandOver();
     size_t written = 0;
     size_t taken = ShapeLines(reader.unread(), reader.unread_size(), kShapeRun,
                               writer.shape_target(), writer.shape_room(),
