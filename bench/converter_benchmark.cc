@@ -8,8 +8,7 @@
 #include "bench/corpus_lines.h"
 #include "benchmark/benchmark.h"
 #include "converter/convert_file.h"
-#include "converter/translation/plain_lines.h"
-#include "converter/translation/shape_lines.h"
+#include "converter/translation/translation.h"
 #include "testing/support/memory_file_system.h"
 #include "testing/support/recording_console.h"
 

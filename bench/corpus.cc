@@ -21,8 +21,8 @@
 #include <string>
 
 #include "bench/corpus_lines.h"
-#include "converter/translation/kernels.h"
 #include "converter/translation/marker_codes.h"
+#include "converter/translation/translation.h"
 
 namespace {
 
@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && std::strcmp(argv[1], "kernels") == 0) {
     for (const Kernel* kernel : SupportedKernels()) {
-      std::printf("%s ", kernel->name);
+      std::printf("%s ", KernelName(*kernel));
     }
-    std::printf("\n%s\n", ActiveKernel().name);
+    std::printf("\n%s\n", KernelName(ActiveKernel()));
     return 0;
   }
   if (argc < 3) return Usage(argv[0]);

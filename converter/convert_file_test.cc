@@ -155,7 +155,7 @@ TEST_P(ConvertFileKernelsTest, GivesTheBytesOfTheSimpleModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ConvertFileKernelsTest, EachKernel(),
-                         KernelName);
+                         KernelParamName);
 
 TEST_F(ConvertFileTest, EmptyFilesGiveAnEmptyOutput) {
   file_system_.AddFile("EMPTY.TXT", "");

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "converter/translation/plain_lines.h"
-
 namespace {
 
 // The count of the first bytes of a run of whole lines, at most size of
@@ -28,24 +26,24 @@ LineWriter::LineWriter(FileSystem& file_system, FileHandle file,
 
 void LineWriter::WriteLines(const char* data, size_t size) {
   if (failure_.failed()) return;
-  TranslateShaped();
+  // A run longer than the room is cut between two lines.
   while (size > kBlockSize - used_) {
     size_t fit = WholeLinesWithin(data, kBlockSize - used_);
     std::memcpy(block_ + used_, data, fit);
     used_ += fit;
-    translated_ = used_;
+    done_ = used_;
     data += fit;
     size -= fit;
-    HandOver();
+    MakeRoom();
     if (failure_.failed()) return;
   }
   std::memcpy(block_ + used_, data, size);
   used_ += size;
-  translated_ = used_;
+  done_ = used_;
 }
 
 void LineWriter::EndLine() {
-  if (used_ + 2 > kBlockSize) HandOver();
+  if (used_ + 2 > kBlockSize) MakeRoom();
   block_[used_++] = '\r';
   block_[used_++] = '\n';
 }
@@ -59,61 +57,44 @@ void LineWriter::StartWritingBehind() {
     behind_.reset();
     return;
   }
-  // The block under way is the first to be handed over.
-  if (block_ != behind_->block()) {
-    std::memcpy(behind_->block(), block_, used_);
-    block_ = behind_->block();
-  }
+  // What the block holds already goes out first.
+  std::memcpy(behind_->block(), block_, used_);
+  block_ = behind_->block();
 }
 
-void LineWriter::Flush() {
-  HandOver();
-  if (behind_) {
-    int code = behind_->Finish();
-    if (code != kSuccess) {
-      failure_.Note(code);
-      write_failed_ = true;
-    }
-    // The line under way moves back to the first block, which serves alone
-    // from here on.
-    if (block_ != storage_.blocks[0]) {
-      std::memcpy(storage_.blocks[0], block_, used_);
-      block_ = storage_.blocks[0];
-    }
-    behind_.reset();
-  }
-}
-
-void LineWriter::TranslateShaped() {
-  // Shaped lines are plain lines: all but the one under way are taken.
-  translated_ += TranslatePlainLines(block_ + translated_, used_ - translated_);
-}
-
-void LineWriter::HandOver() {
-  TranslateShaped();
-  size_t rest = used_ - translated_;
+void LineWriter::MakeRoom() {
   char* next = block_;
   if (behind_) {
     // Lines handed over before a failure elsewhere are still written out.
-    behind_->HandOver(translated_);
+    behind_->HandOver(done_);
     next = behind_->block();
-    int code = behind_->failure();
-    if (code != kSuccess) {
-      failure_.Note(code);
-      write_failed_ = true;
-    }
+    NoteWrite(behind_->failure());
   } else if (!write_failed_) {
     // After a failed write, what the disk did not take is dropped, and so is
     // all that follows, even should the disk take bytes again.
-    int code = WriteWhole(file_system_, file_, block_, translated_);
-    if (code != kSuccess) {
-      failure_.Note(code);
-      write_failed_ = true;
-    }
+    NoteWrite(WriteWhole(file_system_, file_, block_, done_));
   }
-  // The line under way, at most 255 bytes and a CR, moves to the front.
-  std::memmove(next, block_ + translated_, rest);
+  // What is not handed over, the line under way (at most 255 bytes and a CR)
+  // and any lines before it, moves to the front of the block filled next.
+  size_t rest = used_ - done_;
+  std::memmove(next, block_ + done_, rest);
   block_ = next;
   used_ = rest;
-  translated_ = 0;
+  done_ = 0;
+}
+
+void LineWriter::Flush() {
+  MakeRoom();
+  if (!behind_) return;
+  NoteWrite(behind_->Finish());
+  // The first block serves alone again.
+  std::memcpy(storage_.blocks[0], block_, used_);
+  block_ = storage_.blocks[0];
+  behind_.reset();
+}
+
+void LineWriter::NoteWrite(int code) {
+  if (code == kSuccess) return;
+  failure_.Note(code);
+  write_failed_ = true;
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
-#include "converter/translation/shape_lines.h"
+#include "converter/translation/translation.h"
 #include "gtest/gtest.h"
 #include "testing/support/memory_file_system.h"
 
@@ -76,26 +77,25 @@ TEST(LineWriterTest, WritesLargeRunsAsTheyAre) {
   EXPECT_EQ(file_system.Contents("OUT"), all);
 }
 
-// Puts text into the block as ShapeLines would, a few bytes at a time.
+// Puts text into the block as ShapeLines would, a few bytes at a time, and
+// hands over the whole lines among the bytes shaped: up to the last CR LF.
 void Shape(LineWriter& writer, const std::string& text, size_t step) {
   for (size_t at = 0; at < text.size(); at += step) {
     size_t count = std::min(step, text.size() - at);
-    if (writer.shape_room() < kShapeRoom) writer.Flush();
+    if (writer.shape_room() < kShapeRoom) writer.MakeRoom();
     std::copy_n(text.data() + at, count, writer.shape_target());
     writer.CommitShaped(count);
+    std::string_view shaped(writer.shaped(), writer.shaped_size());
+    size_t end = shaped.rfind("\r\n");
+    if (end != std::string_view::npos) writer.HandOver(end + 2);
   }
 }
 
-TEST(LineWriterTest, TranslatesShapedLinesAndWritesOnlyWholeOnes) {
+TEST(LineWriterTest, WritesShapedLinesAsTheyAreOnceHandedOver) {
   std::string lines;
   for (int i = 0; i < 4000; ++i) {
     lines += "@UN@ " + LineText(i) + (i % 7 == 0 ? "@T@TA@" : "") + "\r\n";
   }
-  std::string translated = lines;
-  for (size_t at = 0; (at = translated.find("@UN@", at)) != std::string::npos;)
-    translated.replace(at, 4, "#UN#");
-  for (size_t at = 0; (at = translated.find("@TA@", at)) != std::string::npos;)
-    translated.replace(at, 4, "#TA#");
   for (size_t step : {size_t{1}, size_t{61}, size_t{kShapeRoom}}) {
     MemoryFileSystem file_system;
     FileHandle file = kNoFile;
@@ -104,19 +104,23 @@ TEST(LineWriterTest, TranslatesShapedLinesAndWritesOnlyWholeOnes) {
     {
       LineWriter writer(file_system, file, failure, storage);
       Shape(writer, lines, step);
-      // Lines done already keep their place after shaped ones, untouched.
+      // Lines done already keep their place after shaped ones.
       writer.WriteLines("@UN@\r\n", 6);
       Shape(writer, "under way @UN@", step);
       writer.Flush();
-      EXPECT_TRUE(file_system.Contents("OUT") == translated + "@UN@\r\n")
+      EXPECT_TRUE(file_system.Contents("OUT") == lines + "@UN@\r\n")
           << "the line under way stays in the block; step " << step;
       writer.EndLine();
+      writer.Flush();
+      EXPECT_TRUE(file_system.Contents("OUT") == lines + "@UN@\r\n")
+          << "a line ended but not handed over stays too; step " << step;
+      writer.HandOver(writer.shaped_size());
       writer.Flush();
     }
     EXPECT_EQ(file_system.Close(file), kSuccess);
     EXPECT_TRUE(file_system.Contents("OUT") ==
-                translated + "@UN@\r\nunder way #UN#\r\n")
-        << "step " << step;
+                lines + "@UN@\r\nunder way @UN@\r\n")
+        << "the bytes handed over, markers and all, as they are; step " << step;
     EXPECT_FALSE(failure.failed());
   }
 }

@@ -2,8 +2,7 @@
 
 #include "converter/block_reader.h"
 #include "converter/line_writer.h"
-#include "converter/translation/plain_lines.h"
-#include "converter/translation/shape_lines.h"
+#include "converter/translation/translation.h"
 
 namespace {
 
@@ -15,6 +14,13 @@ constexpr size_t kShapeRun = 4096;
 // Conversions run one at a time.
 BlockReader::Storage read_storage;
 LineWriter::Storage write_storage;
+
+// Translates the whole lines shaped into the writer's block and hands them
+// over: lines shaped are plain lines, so all but the one under way are
+// taken.
+void TranslateShaped(LineWriter& writer) {
+  writer.HandOver(TranslatePlainLines(writer.shaped(), writer.shaped_size()));
+}
 
 }  // namespace
 
@@ -33,7 +39,7 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
   while (!reader.AtEnd()) {
     // Most of a text is plain lines, which pass through in large runs, read
     // and translated in place; the rest is shaped into the writer's block a
-    // run at a time, and translated there.
+    // run at a time, and translated there right away.
     if (state.column == 0 && !state.after_cr) {
       size_t plain = TranslatePlainLines(reader.unread(), reader.unread_size());
       if (plain > 0) {
@@ -42,15 +48,19 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
         continue;
       }
     }
-    if (writer.shape_room() < kShapeRoom) writer.HandOver();
+    if (writer.shape_room() < kShapeRoom) writer.MakeRoom();
     size_t written = 0;
     size_t taken = ShapeLines(reader.unread(), reader.unread_size(), kShapeRun,
                               writer.shape_target(), writer.shape_room(),
                               &state, &written);
     writer.CommitShaped(written);
+    TranslateShaped(writer);
     reader.Consume(taken);
   }
   // The last line, when the data ends without its line end.
-  if (state.column > 0 && !failure.failed()) writer.EndLine();
+  if (state.column > 0 && !failure.failed()) {
+    writer.EndLine();
+    TranslateShaped(writer);
+  }
   writer.Flush();
 }

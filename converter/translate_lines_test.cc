@@ -165,6 +165,7 @@ TEST_P(TranslateLinesTest, ALineCutByAFailedReadIsNotWritten) {
   EXPECT_TRUE(failure.failed());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLinesTest, EachKernel(), KernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLinesTest, EachKernel(),
+                         KernelParamName);
 
 }  // namespace

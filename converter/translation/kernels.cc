@@ -3,16 +3,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "converter/translation/processor_facts.h"
+#include "converter/translation/scoped_kernel.h"
 #include "converter/translation/simd/instruction_sets.h"
+#include "converter/translation/translation.h"
 
 // Each kernel is defined in kernels/NAME.cc, in the namespace of its vector
 // layer. To add one (an instruction set, or a faster path for some lines):
-// add its operation to Kernel, to the table at the end of kernels/kernel.inc
-// and to the code written once in kernels/. For a new instruction set:
-// - its layer simd/NAME.h, with the operations of simd/scalar.h;
+// add its operation to Kernel, to the table at the end of each kernels/NAME.cc
+// and to the code written once in kernels/*-inl.h. For a new instruction set:
+// - its layer simd/NAME.h, with the operations and facts of simd/scalar.h;
 // - in simd/instruction_sets.h, MARKCONV_HAS_NAME for the builds that compile
-//   it and, for an extension of the baseline, the pair of macros that compile
-//   code for it;
+//   it, its MARKCONV_SET_NAME number and, for an extension of the baseline,
+//   the pair of macros that compile code for it; its case in simd/layer.h;
 // - kernels/NAME.cc like the others, and its name in the source list of
 //   translation/CMakeLists.txt;
 // - its declaration below and its line in kCandidates, in the order of
@@ -135,7 +138,31 @@ const Kernel& ChooseKernel(const char* requested) {
   return *kernels.front();
 }
 
-namespace kernels_internal {
-// Chosen once, before main(); nothing runs a kernel before main().
+// The kernel in use, and the operations of translation.h through it.
+
+namespace {
+
+// Chosen once, before main(); nothing runs a kernel before main(). Only a
+// ScopedKernel changes it.
 const Kernel* active = &ChooseKernel(std::getenv("MARKCONV_KERNEL"));
-}  // namespace kernels_internal
+
+}  // namespace
+
+size_t TranslatePlainLines(char* text, size_t size) {
+  return active->translate_plain_lines(text, size);
+}
+
+size_t ShapeLines(const char* text, size_t size, size_t soft_limit, char* out,
+                  size_t room, LineState* state, size_t* written) {
+  return active->shape_lines(text, size, soft_limit, out, room, state, written);
+}
+
+const Kernel& ActiveKernel() { return *active; }
+
+const char* KernelName(const Kernel& kernel) { return kernel.name; }
+
+ScopedKernel::ScopedKernel(const Kernel& kernel) : before_(active) {
+  active = &kernel;
+}
+
+ScopedKernel::~ScopedKernel() { active = before_; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "converter/translation/processor_facts.h"
+#include "converter/translation/translation.h"
 #include "gtest/gtest.h"
 
 namespace {

@@ -1,8 +1,7 @@
-#include "converter/translation/plain_lines.h"
-
 #include <random>
 #include <string>
 
+#include "converter/translation/translation.h"
 #include "gtest/gtest.h"
 #include "testing/support/conversion_model.h"
 #include "testing/support/each_kernel.h"
@@ -79,6 +78,6 @@ TEST_P(TranslatePlainLinesTest, AgreesWithTheModelOnRandomTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, TranslatePlainLinesTest, EachKernel(),
-                         KernelName);
+                         KernelParamName);
 
 }  // namespace

@@ -1,8 +1,7 @@
-#include "converter/translation/shape_lines.h"
-
 #include <random>
 #include <string>
 
+#include "converter/translation/translation.h"
 #include "gtest/gtest.h"
 #include "testing/support/conversion_model.h"
 #include "testing/support/each_kernel.h"
@@ -162,6 +161,7 @@ TEST_P(ShapeLinesTest, InPiecesGivesTheBytesOfTheSimpleModel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ShapeLinesTest, EachKernel(), KernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, ShapeLinesTest, EachKernel(),
+                         KernelParamName);
 
 }  // namespace

@@ -109,6 +109,7 @@ TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnRandomLines) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLineTest, EachKernel(), KernelName);
+INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLineTest, EachKernel(),
+                         KernelParamName);
 
 }  // namespace

@@ -13,16 +13,14 @@
 #include <string>
 
 #include "converter/convert_file.h"
-#include "converter/translation/kernels.h"
-#include "converter/translation/plain_lines.h"
-#include "converter/translation/shape_lines.h"
+#include "converter/translation/scoped_kernel.h"
+#include "converter/translation/translation.h"
 #include "testing/support/conversion_model.h"
 #include "testing/support/recording_console.h"
 #include "testing/support/shape_in_pieces.h"
 #include "testing/support/short_reads.h"
 #include "testing/support/translate_line.h"
 #include "testing/support/translate_line_by_passes.h"
-#include "testing/support/use_kernel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -38,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::erase(line_bytes, '\x1a');
   const ShortString line(line_bytes);
   for (const Kernel* kernel : SupportedKernels()) {
-    UseKernel(*kernel);
+    ScopedKernel use(*kernel);
     if (TranslateLine(line) != TranslateLineByPasses(line)) abort();
     // After the plain lines, the bytes that may be read past the end: LF, so
     // that a CR at the end would seem to have its LF there.

@@ -2,11 +2,14 @@
 #define MARKCONV_TESTING_SUPPORT_EACH_KERNEL_H_
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "converter/translation/kernels.h"
+#include "converter/translation/scoped_kernel.h"
+#include "converter/translation/translation.h"
 #include "gtest/gtest.h"
-#include "testing/support/use_kernel.h"
 
 // A parameterised test that runs once for each kernel this build holds, with
 // that kernel in use; where the processor does not run a kernel, its tests
@@ -14,7 +17,7 @@
 //
 //   class FooTest : public EachKernelTest {};
 //   TEST_P(FooTest, ...) { ... }
-//   INSTANTIATE_TEST_SUITE_P(Kernels, FooTest, EachKernel(), KernelName);
+//   INSTANTIATE_TEST_SUITE_P(Kernels, FooTest, EachKernel(), KernelParamName);
 class EachKernelTest : public ::testing::TestWithParam<const Kernel*> {
  protected:
   void SetUp() override {
@@ -24,17 +27,17 @@ class EachKernelTest : public ::testing::TestWithParam<const Kernel*> {
       GTEST_SKIP() << "this processor does not run the " << GetParam()->name
                    << " kernel";
     }
-    UseKernel(*GetParam());
+    kernel_.emplace(*GetParam());
   }
-  void TearDown() override { UseKernel(before_); }
+  void TearDown() override { kernel_.reset(); }
 
  private:
-  const Kernel& before_ = ActiveKernel();
+  std::optional<ScopedKernel> kernel_;
 };
 
 inline auto EachKernel() { return ::testing::ValuesIn(BuiltKernels()); }
 
-inline std::string KernelName(
+inline std::string KernelParamName(
     const ::testing::TestParamInfo<const Kernel*>& info) {
   return info.param->name;
 }

@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "converter/translation/plain_lines.h"
-#include "converter/translation/shape_lines.h"
+#include "converter/translation/translation.h"
 
 std::string ShapeInPieces(std::string_view text, size_t piece, size_t room,
                           size_t soft_limit) {

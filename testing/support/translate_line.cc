@@ -3,12 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "converter/translation/chunks.h"
-#include "converter/translation/plain_lines.h"
+#include "converter/translation/translation.h"
 
 ShortString TranslateLine(const ShortString& line) {
   // The line with its CR LF, and a chunk behind for the kernel to read.
-  char text[ShortString::kMax + 2 + kChunkSize] = {};
+  char text[ShortString::kMax + 2 + kReadAhead] = {};
   size_t size = static_cast<size_t>(line.length());
   std::memcpy(text, line.data(), size);
   text[size] = '\r';

@@ -1,21 +1,20 @@
-// The kernel on the AVX2 vector layer, compiled for processors with AVX2 and
-// BMI1 and BMI2; kernels.cc offers it only where the processor has all three.
+// The kernel on the avx2 layer (simd/avx2.h): the room's code, written once
+// in lines-inl.h, markers-inl.h and shape-inl.h, compiled for that
+// instruction set where this build holds it. kernels.cc offers it where the
+// processor runs it well.
 
 #include "converter/translation/simd/instruction_sets.h"
 
 #if MARKCONV_HAS_AVX2
-#include <cstddef>
-#include <cstdint>
+#define MARKCONV_SET MARKCONV_SET_AVX2
 
-#include "converter/translation/chunks.h"
 #include "converter/translation/kernels.h"
-#include "converter/translation/marker_letters.h"
-#include "converter/translation/simd/avx2.h"
+#include "converter/translation/kernels/markers-inl.h"
+#include "converter/translation/kernels/shape-inl.h"
 
-MARKCONV_BEGIN_AVX2
 namespace simd::avx2 {
-#include "converter/translation/kernels/kernel.inc"
+extern const Kernel kKernel;
+const Kernel kKernel = {kName, &TranslatePlainLines, &ShapeLines};
 }  // namespace simd::avx2
-MARKCONV_END_AVX2
 
 #endif  // MARKCONV_HAS_AVX2

@@ -1,21 +1,20 @@
-// The kernel on the NEON vector layer, for every aarch64 processor.
+// The kernel on the neon layer (simd/neon.h): the room's code, written once
+// in lines-inl.h, markers-inl.h and shape-inl.h, compiled for that
+// instruction set where this build holds it. kernels.cc offers it where the
+// processor runs it well.
 
 #include "converter/translation/simd/instruction_sets.h"
 
 #if MARKCONV_HAS_NEON
-#include <cstddef>
-#include <cstdint>
+#define MARKCONV_SET MARKCONV_SET_NEON
 
-#include "converter/translation/chunks.h"
 #include "converter/translation/kernels.h"
-#include "converter/translation/marker_letters.h"
-#include "converter/translation/simd/neon.h"
-
-// A byte looked up in a table of 128 takes two instructions here.
-#define MARKCONV_RANKS_IN_LANES 1
+#include "converter/translation/kernels/markers-inl.h"
+#include "converter/translation/kernels/shape-inl.h"
 
 namespace simd::neon {
-#include "converter/translation/kernels/kernel.inc"
+extern const Kernel kKernel;
+const Kernel kKernel = {kName, &TranslatePlainLines, &ShapeLines};
 }  // namespace simd::neon
 
 #endif  // MARKCONV_HAS_NEON

@@ -1,19 +1,20 @@
-// The kernel on the scalar vector layer: what runs on a processor without a
-// vector layer of its own, built and tested on every processor.
+// The kernel on the scalar layer (simd/scalar.h): the room's code, written once
+// in lines-inl.h, markers-inl.h and shape-inl.h, compiled for that
+// instruction set where this build holds it. kernels.cc offers it where the
+// processor runs it well.
 
-#include "converter/translation/simd/scalar.h"
+#include "converter/translation/simd/instruction_sets.h"
 
-#include <cstddef>
-#include <cstdint>
+#if MARKCONV_HAS_SCALAR
+#define MARKCONV_SET MARKCONV_SET_SCALAR
 
-#include "converter/translation/chunks.h"
 #include "converter/translation/kernels.h"
-#include "converter/translation/marker_letters.h"
-
-// Eight bytes compared at once: the markers of a line are found from one "@"
-// to the next.
-#define MARKCONV_MARKERS_BY_AT_SIGNS 1
+#include "converter/translation/kernels/markers-inl.h"
+#include "converter/translation/kernels/shape-inl.h"
 
 namespace simd::scalar {
-#include "converter/translation/kernels/kernel.inc"
+extern const Kernel kKernel;
+const Kernel kKernel = {kName, &TranslatePlainLines, &ShapeLines};
 }  // namespace simd::scalar
+
+#endif  // MARKCONV_HAS_SCALAR

@@ -1,18 +1,20 @@
-// The kernel on the SSE2 vector layer, for every x86-64 processor.
+// The kernel on the sse2 layer (simd/sse2.h): the room's code, written once
+// in lines-inl.h, markers-inl.h and shape-inl.h, compiled for that
+// instruction set where this build holds it. kernels.cc offers it where the
+// processor runs it well.
 
 #include "converter/translation/simd/instruction_sets.h"
 
 #if MARKCONV_HAS_SSE2
-#include <cstddef>
-#include <cstdint>
+#define MARKCONV_SET MARKCONV_SET_SSE2
 
-#include "converter/translation/chunks.h"
 #include "converter/translation/kernels.h"
-#include "converter/translation/marker_letters.h"
-#include "converter/translation/simd/sse2.h"
+#include "converter/translation/kernels/markers-inl.h"
+#include "converter/translation/kernels/shape-inl.h"
 
 namespace simd::sse2 {
-#include "converter/translation/kernels/kernel.inc"
+extern const Kernel kKernel;
+const Kernel kKernel = {kName, &TranslatePlainLines, &ShapeLines};
 }  // namespace simd::sse2
 
 #endif  // MARKCONV_HAS_SSE2

@@ -18,6 +18,12 @@ namespace simd::avx2 {
 
 inline constexpr char kName[] = "avx2";
 
+// How the kernel's code finds markers on this layer (kernels/markers-inl.h):
+// by classifying all bytes of a line; the ranks of chained markers are
+// compared one by one, as no byte is looked up in a table in lanes.
+inline constexpr bool kMarkersByAtSigns = false;
+inline constexpr bool kRanksInLanes = false;
+
 struct Chunk {
   __m256i halves[2];
 };

@@ -18,6 +18,13 @@ namespace simd::avx512 {
 
 inline constexpr char kName[] = "avx512";
 
+// How the kernel's code finds markers on this layer (kernels/markers-inl.h):
+// by classifying all bytes of a line; a byte looked up in a table of 128 is
+// one instruction here, so the ranks of chained markers are compared in
+// lanes.
+inline constexpr bool kMarkersByAtSigns = false;
+inline constexpr bool kRanksInLanes = true;
+
 using Chunk = __m512i;
 using Lanes = __mmask64;
 

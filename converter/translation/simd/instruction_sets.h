@@ -13,6 +13,15 @@
 // the first: an inline function first defined inside would be compiled for
 // that instruction set and could be the one copy the linker keeps.
 
+// The instruction sets by number, for MARKCONV_SET (simd/layer.h).
+#define MARKCONV_SET_SCALAR 1
+#define MARKCONV_SET_SSE2 2
+#define MARKCONV_SET_AVX2 3
+#define MARKCONV_SET_AVX512 4
+#define MARKCONV_SET_NEON 5
+
+#define MARKCONV_HAS_SCALAR 1
+
 #if defined(__x86_64__)
 #define MARKCONV_HAS_SSE2 1
 #define MARKCONV_HAS_AVX2 1

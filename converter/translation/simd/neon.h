@@ -19,6 +19,13 @@ namespace simd::neon {
 
 inline constexpr char kName[] = "neon";
 
+// How the kernel's code finds markers on this layer (kernels/markers-inl.h):
+// by classifying all bytes of a line; a byte looked up in a table of 128
+// takes two instructions here, so the ranks of chained markers are compared
+// in lanes.
+inline constexpr bool kMarkersByAtSigns = false;
+inline constexpr bool kRanksInLanes = true;
+
 struct Chunk {
   uint8x16_t parts[4];
 };

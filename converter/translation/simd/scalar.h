@@ -24,10 +24,19 @@
 // table of 128 in few instructions also offers LookUp, Add (bytes added),
 // Select (bytes of one chunk or another by a mask), LanesUp (a chunk moved up
 // by lanes, the top of the one before coming in) and AtMost (unsigned
-// compare), and its kernel file defines MARKCONV_RANKS_IN_LANES.
+// compare), and says so with kRanksInLanes. Each layer also names itself
+// (kName, as MARKCONV_KERNEL gives it) and says whether its kernel finds the
+// markers of a line from one "@" to the next (kMarkersByAtSigns).
 namespace simd::scalar {
 
 inline constexpr char kName[] = "scalar";
+
+// How the kernel's code finds markers on this layer (kernels/markers-inl.h):
+// eight bytes are compared at once, so finding a line's markers from one "@"
+// to the next costs less than classifying all of its bytes; and no byte is
+// looked up in a table in lanes.
+inline constexpr bool kMarkersByAtSigns = true;
+inline constexpr bool kRanksInLanes = false;
 
 // Byte 8 * j + i of a chunk is byte i of word j, bits 8 * i to 8 * i + 7,
 // whatever the processor's byte order.

@@ -17,6 +17,12 @@ namespace simd::sse2 {
 
 inline constexpr char kName[] = "sse2";
 
+// How the kernel's code finds markers on this layer (kernels/markers-inl.h):
+// by classifying all bytes of a line; the ranks of chained markers are
+// compared one by one, as no byte is looked up in a table in lanes.
+inline constexpr bool kMarkersByAtSigns = false;
+inline constexpr bool kRanksInLanes = false;
+
 struct Chunk {
   __m128i parts[4];
 };

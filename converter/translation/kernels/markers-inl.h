@@ -1,6 +1,73 @@
-// The translation of the markers of a line in one pass. Written once on the
-// vector layer; kernels/kernel.inc compiles it for each layer.
-//
+#ifndef MARKCONV_CONVERTER_TRANSLATION_KERNELS_MARKERS_INL_H_
+#define MARKCONV_CONVERTER_TRANSLATION_KERNELS_MARKERS_INL_H_
+
+// The translation of markers: of one line in one pass, and of the lines of a
+// run of plain lines. Written once on the vector layer (simd/layer.h) and
+// compiled for each instruction set by kernels/NAME.cc: each of those
+// compiles one set, so the guard holds per set. The letters and ranks
+// of the codes come from MarkerCodes (marker_letters.h); how the markers of a
+// line are found is a fact of the layer (kMarkersByAtSigns, kRanksInLanes).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "converter/translation/chunks.h"
+#include "converter/translation/kernels/lines-inl.h"
+#include "converter/translation/marker_letters.h"
+#include "converter/translation/simd/layer.h"
+
+MARKCONV_BEGIN_LAYER
+namespace simd::MARKCONV_LAYER {
+
+// The byte classes of a line: the letters of one-letter codes, and for each
+// group of two-letter codes its first and its second letters.
+struct Classes {
+  LineMask one_letter;
+  LineMask firsts[kPairGroupCount];
+  LineMask seconds[kPairGroupCount];
+};
+
+// The lanes of the bytes that hold a letter of kLetters, from the letter
+// kFrom on.
+template <LetterSet kLetters, int kFrom = 0>
+static Lanes AnyLetterOf(const Chunk& bytes) {
+  if constexpr (kFrom == kAlphabet) {
+    return NoLanes();
+  } else if constexpr (((kLetters >> kFrom) & 1) == 0) {
+    return AnyLetterOf<kLetters, kFrom + 1>(bytes);
+  } else {
+    return Or(Equal(bytes, static_cast<char>('A' + kFrom)),
+              AnyLetterOf<kLetters, kFrom + 1>(bytes));
+  }
+}
+
+// Sets word w of the masks of the first and second letters of the groups
+// from kGroup on, for the chunk bytes.
+template <int kGroup = 0>
+static void ClassifyPairs(const Chunk& bytes, int w, Classes* classes) {
+  if constexpr (kGroup < kPairGroupCount) {
+    constexpr LetterPairs kGroupLetters = kPairGroups[kGroup];
+    classes->firsts[kGroup][w] = Bits(AnyLetterOf<kGroupLetters.firsts>(bytes));
+    classes->seconds[kGroup][w] =
+        Bits(AnyLetterOf<kGroupLetters.seconds>(bytes));
+    ClassifyPairs<kGroup + 1>(bytes, w, classes);
+  }
+}
+
+template <int kLineWords>
+static void Classify(const char* line, Classes* classes) {
+#pragma GCC unroll 4
+  for (int w = 0; w < kLineWords; ++w) {
+    const Chunk bytes = Load(line + 64 * w);
+    classes->one_letter[w] = Bits(AnyLetterOf<kOneLetterCodes>(bytes));
+    ClassifyPairs(bytes, w, classes);
+  }
+  // The word after the line stays clear for the masks that look ahead.
+  classes->one_letter[kLineWords] = 0;
+  for (int g = 0; g < kPairGroupCount; ++g) {
+    classes->firsts[g][kLineWords] = classes->seconds[g][kLineWords] = 0;
+  }
+}
 
 // Why one pass gives the same result as the code-by-code passes: translating
 // a marker only turns two "@" into "#", so markers are never made, only
@@ -17,7 +84,7 @@
 // both sides let it.
 
 // The positions of the two "@" of a line that has only two.
-void FindTwoAtSigns(const LineMask& at, size_t* open, size_t* close) {
+static void FindTwoAtSigns(const LineMask& at, size_t* open, size_t* close) {
   int found = 0;
   for (int w = 0; w < kWords; ++w) {
     for (uint64_t bits = at[w]; bits != 0; bits &= bits - 1) {
@@ -30,7 +97,7 @@ void FindTwoAtSigns(const LineMask& at, size_t* open, size_t* close) {
 
 // TranslateMarkers for a text whose only two "@" are at text[open] and
 // text[close]: rewrites them when they enclose a code.
-void TranslateLoneMarker(char* text, size_t open, size_t close) {
+static void TranslateLoneMarker(char* text, size_t open, size_t close) {
   size_t length = close - open - 1;
   if ((length == 1 || length == 2) && RankAt(text, open) >= 0) {
     text[open] = '#';
@@ -40,20 +107,22 @@ void TranslateLoneMarker(char* text, size_t open, size_t close) {
 
 // mask shifted down by shift bits (1 to 63) across words: bit p tells of
 // byte p + shift.
-uint64_t Ahead(const LineMask& mask, int word, int shift) {
+static uint64_t Ahead(const LineMask& mask, int word, int shift) {
   return (mask[word] >> shift) | (mask[word + 1] << (64 - shift));
 }
 
-#if MARKCONV_MARKERS_BY_AT_SIGNS
 // TranslateMarkers for a line whose "@" are at the bits of at, found from
-// one "@" to the next: a marker lies between two neighbouring "@", and two
+// one "@" to the next, where the layer compares few bytes at once
+// (kMarkersByAtSigns): a marker lies between two neighbouring "@", and two
 // markers share an "@" when one closes where the next opens. A marker is
 // blocked from the left when its left neighbour comes first and is not
 // blocked from its own left, which one pass from left to right decides, and
 // likewise from the right in a pass back; it is translated when blocked from
 // neither side. Chosen by masks, not branches: the "@" of marker texts come
-// in no order a predictor learns.
-void TranslateMarkersByAtSigns(char* text, int words, const LineMask& at) {
+// in no order a predictor learns. Unused on the other layers, as are the
+// functions of the other way on this one.
+[[maybe_unused]] static void TranslateMarkersByAtSigns(char* text, int words,
+                                                       const LineMask& at) {
   // By marker; right_first[j + 1]: marker j + 1 shares an "@" with marker j
   // and comes first. Written for every candidate, kept for markers only.
   uint8_t opens[128], lengths[128], blocked_left[128], right_first[129];
@@ -102,14 +171,13 @@ void TranslateMarkersByAtSigns(char* text, int words, const LineMask& at) {
     *last = static_cast<char>((*last & ~chosen) | ('#' & chosen));
   }
 }
-#endif
 
-#if !MARKCONV_MARKERS_BY_AT_SIGNS
-// Markers are found for a whole line at once as bit masks, one bit a byte:
-// a line of 255 bytes fits in kWords 64-bit words.
+// On the other layers markers are found for a whole line at once as bit
+// masks, one bit a byte: a line of 255 bytes fits in kWords 64-bit words.
 
 // mask shifted up by shift bits across words: bit p tells of byte p - shift.
-uint64_t Behind(const LineMask& mask, int word, int shift) {
+[[maybe_unused]] static uint64_t Behind(const LineMask& mask, int word,
+                                        int shift) {
   return (mask[word] << shift) |
          (word > 0 ? mask[word - 1] >> (64 - shift) : 0);
 }
@@ -117,16 +185,24 @@ uint64_t Behind(const LineMask& mask, int word, int shift) {
 // Writes "#" at the bytes of text whose bits are set in hashes, a chunk at a
 // time: no branch per marker. May rewrite the bytes up to the next multiple
 // of 64 with their own values.
-void WriteHashes(char* text, size_t size, const LineMask& hashes) {
+[[maybe_unused]] static void WriteHashes(char* text, size_t size,
+                                         const LineMask& hashes) {
   for (size_t at = 0; at < size; at += kChunkSize) {
     Fill(text + at, hashes[at / kChunkSize], '#');
   }
 }
 
-#if MARKCONV_RANKS_IN_LANES
+// Where the layer looks bytes up in a table in few instructions
+// (kRanksInLanes), the ranks of chained markers are compared in lanes. Only
+// such a layer offers LookUp, Add, Select, LanesUp and AtMost: the two
+// functions that use them are templates on the chunk, compiled only where
+// they are used.
+
 // The rank of the two-letter codes whose letters are in the lanes of first
 // and second.
-Chunk TwoLetterRanks(const Chunk& first, const Chunk& second) {
+template <typename LaneChunk>
+static LaneChunk TwoLetterRanks(const LaneChunk& first,
+                                const LaneChunk& second) {
   return LookUp(Add(LookUp(first, kRankTables.first.data()),
                     LookUp(second, kRankTables.second.data())),
                 kRankTables.two_letters.data());
@@ -137,25 +213,26 @@ Chunk TwoLetterRanks(const Chunk& first, const Chunk& second) {
 // marker that opens there (where both are markers), found in lanes by
 // looking up the letters of the markers that open at each byte in tables.
 // Reads 2 bytes past the last chunk of the line.
-template <int kLineWords>
-void RankedAfter(const char* text, const LineMask& one,
-                 LineMask* ranked_after) {
-  Chunk before = Load(text);  // the ranks of the chunk before; none at first
+template <int kLineWords, typename LaneChunk = Chunk>
+static void RankedAfter(const char* text, const LineMask& one,
+                        LineMask* ranked_after) {
+  // The ranks of the chunk before; none at first.
+  LaneChunk before = Load(text);
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
     const char* chunk = text + kChunkSize * w;
-    const Chunk first = Load(chunk + 1), second = Load(chunk + 2);
-    Chunk opening = Select(one[w], LookUp(first, kRankTables.one_letter.data()),
-                           TwoLetterRanks(first, second));
+    const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
+    LaneChunk opening =
+        Select(one[w], LookUp(first, kRankTables.one_letter.data()),
+               TwoLetterRanks(first, second));
     // The marker that closes at p opens at p - 2 when it has one letter, at
     // p - 3 otherwise.
-    Chunk closing = Select(Behind(one, w, 2), LanesUp<2>(before, opening),
-                           LanesUp<3>(before, opening));
+    LaneChunk closing = Select(Behind(one, w, 2), LanesUp<2>(before, opening),
+                               LanesUp<3>(before, opening));
     (*ranked_after)[w] = Bits(AtMost(closing, opening));
     before = opening;
   }
 }
-#endif
 
 // One bit for each chained marker of a line, in their order: a line of 255
 // bytes holds fewer than 128 markers.
@@ -163,7 +240,7 @@ __extension__ typedef unsigned __int128 Chain;  // NOLINT(modernize-use-using)
 
 // The bits of every run of set bits of bits at the first of the run, the
 // third, the fifth and so on.
-Chain EveryOtherFromTheFirst(Chain bits) {
+static Chain EveryOtherFromTheFirst(Chain bits) {
   constexpr Chain kEven =
       (Chain{0x5555555555555555} << 64) | 0x5555555555555555;
   Chain starts = bits & ~(bits << 1);
@@ -173,7 +250,7 @@ Chain EveryOtherFromTheFirst(Chain bits) {
   return ((bits & ~odd_runs) & kEven) | (odd_runs & ~kEven);
 }
 
-uint64_t ReverseWord(uint64_t x) {
+static uint64_t ReverseWord(uint64_t x) {
   x = ((x >> 1) & 0x5555555555555555) | ((x & 0x5555555555555555) << 1);
   x = ((x >> 2) & 0x3333333333333333) | ((x & 0x3333333333333333) << 2);
   x = ((x >> 4) & 0x0F0F0F0F0F0F0F0F) | ((x & 0x0F0F0F0F0F0F0F0F) << 4);
@@ -181,7 +258,7 @@ uint64_t ReverseWord(uint64_t x) {
 }
 
 // bits in the opposite order: bit i goes to bit 127 - i.
-Chain Reverse(Chain bits) {
+static Chain Reverse(Chain bits) {
   return (Chain{ReverseWord(static_cast<uint64_t>(bits))} << 64) |
          ReverseWord(static_cast<uint64_t>(bits >> 64));
 }
@@ -193,7 +270,7 @@ Chain Reverse(Chain bits) {
 // run of markers whose left neighbour comes first, every other one is
 // blocked, from the first of the run on. Likewise from the right, from the
 // last of a run of markers whose right neighbour comes first.
-Chain Blocked(Chain linked, Chain left_first) {
+[[maybe_unused]] static Chain Blocked(Chain linked, Chain left_first) {
   Chain right_first = (linked & ~left_first) >> 1;
   return EveryOtherFromTheFirst(left_first) |
          Reverse(EveryOtherFromTheFirst(Reverse(right_first)));
@@ -202,7 +279,8 @@ Chain Blocked(Chain linked, Chain left_first) {
 // TranslateMarkers for a line of kLineWords words with at least three "@",
 // at the bits of at.
 template <int kLineWords>
-void TranslateMarkersOfWords(char* text, size_t size, const LineMask& at) {
+static void TranslateMarkersOfWords(char* text, size_t size,
+                                    const LineMask& at) {
   Classes classes;
   Classify<kLineWords>(text, &classes);
 
@@ -271,32 +349,34 @@ void TranslateMarkersOfWords(char* text, size_t size, const LineMask& at) {
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w)
     chain_masks[w] = ScatterMaskOf(chained[w]);
-#if MARKCONV_RANKS_IN_LANES
-  LineMask ranked_after;
-  RankedAfter<kLineWords>(text, one, &ranked_after);
+  if constexpr (kRanksInLanes) {
+    LineMask ranked_after;
+    RankedAfter<kLineWords>(text, one, &ranked_after);
 #pragma GCC unroll 4
-  for (int w = 0; w < kLineWords; ++w) {
-    linked |= Chain{Extract(shared[w], chain_masks[w])} << first;
-    left_first |= Chain{Extract(shared[w] & ranked_after[w], chain_masks[w])}
-                  << first;
-#else
-  int previous_rank = 0;
-#pragma GCC unroll 4
-  for (int w = 0; w < kLineWords; ++w) {
-    uint64_t ranked_after = 0;  // by position: the marker before comes first
-    for (uint64_t bits = chained[w]; bits != 0; bits &= bits - 1) {
-      size_t position = 64 * static_cast<size_t>(w) +
-                        static_cast<size_t>(__builtin_ctzll(bits));
-      int rank = RankAt(text, position);
-      ranked_after |=
-          (bits & -bits) & (0 - static_cast<uint64_t>(previous_rank <= rank));
-      previous_rank = rank;
+    for (int w = 0; w < kLineWords; ++w) {
+      linked |= Chain{Extract(shared[w], chain_masks[w])} << first;
+      left_first |= Chain{Extract(shared[w] & ranked_after[w], chain_masks[w])}
+                    << first;
+      first += __builtin_popcountll(chained[w]);
     }
-    linked |= Chain{Extract(shared[w], chain_masks[w])} << first;
-    left_first |= Chain{Extract(shared[w] & ranked_after, chain_masks[w])}
-                  << first;
-#endif
-    first += __builtin_popcountll(chained[w]);
+  } else {
+    int previous_rank = 0;
+#pragma GCC unroll 4
+    for (int w = 0; w < kLineWords; ++w) {
+      uint64_t ranked_after = 0;  // by position: the marker before comes first
+      for (uint64_t bits = chained[w]; bits != 0; bits &= bits - 1) {
+        size_t position = 64 * static_cast<size_t>(w) +
+                          static_cast<size_t>(__builtin_ctzll(bits));
+        int rank = RankAt(text, position);
+        ranked_after |=
+            (bits & -bits) & (0 - static_cast<uint64_t>(previous_rank <= rank));
+        previous_rank = rank;
+      }
+      linked |= Chain{Extract(shared[w], chain_masks[w])} << first;
+      left_first |= Chain{Extract(shared[w] & ranked_after, chain_masks[w])}
+                    << first;
+      first += __builtin_popcountll(chained[w]);
+    }
   }
   Chain taken = ~Blocked(linked, left_first);
   LineMask taken_one, taken_two;
@@ -316,32 +396,31 @@ void TranslateMarkersOfWords(char* text, size_t size, const LineMask& at) {
   }
   WriteHashes(text, size, hashes);
 }
-#endif  // !MARKCONV_MARKERS_BY_AT_SIGNS
 
 // TranslateMarkers for a line of size bytes that holds three "@" or more,
 // at the bits of at (clear from the line's end on).
-void TranslateMarkersAt(char* text, size_t size, const LineMask& at) {
+static void TranslateMarkersAt(char* text, size_t size, const LineMask& at) {
   int words = static_cast<int>((size + kChunkSize - 1) / kChunkSize);
-#if MARKCONV_MARKERS_BY_AT_SIGNS
-  TranslateMarkersByAtSigns(text, words, at);
-#else
-  // With the count of words known, the loops over them unroll and the masks
-  // stay in registers.
-  switch (words) {
-    case 1:
-      TranslateMarkersOfWords<1>(text, size, at);
-      break;
-    case 2:
-      TranslateMarkersOfWords<2>(text, size, at);
-      break;
-    case 3:
-      TranslateMarkersOfWords<3>(text, size, at);
-      break;
-    default:
-      TranslateMarkersOfWords<4>(text, size, at);
-      break;
+  if constexpr (kMarkersByAtSigns) {
+    TranslateMarkersByAtSigns(text, words, at);
+  } else {
+    // With the count of words known, the loops over them unroll and the
+    // masks stay in registers.
+    switch (words) {
+      case 1:
+        TranslateMarkersOfWords<1>(text, size, at);
+        break;
+      case 2:
+        TranslateMarkersOfWords<2>(text, size, at);
+        break;
+      case 3:
+        TranslateMarkersOfWords<3>(text, size, at);
+        break;
+      default:
+        TranslateMarkersOfWords<4>(text, size, at);
+        break;
+    }
   }
-#endif
 }
 
 // Rewrites in place every marker "@code@" of the size (at most 255) bytes at
@@ -350,7 +429,7 @@ void TranslateMarkersAt(char* text, size_t size, const LineMask& at) {
 // bytes after text + size up to 2 past the next multiple of 64, which the
 // CR LF of the line and the 64 bytes after the text it lies in cover. May
 // rewrite those up to the next multiple of 64 with their own values.
-void TranslateMarkers(char* text, size_t size) {
+static void TranslateMarkers(char* text, size_t size) {
   int words = static_cast<int>((size + kChunkSize - 1) / kChunkSize);
   LineMask at{};
   int at_signs = 0;  // counted as far as 3
@@ -369,3 +448,125 @@ void TranslateMarkers(char* text, size_t size) {
   }
   TranslateMarkersAt(text, size, at);
 }
+
+// The runs of plain lines: the quick check of a span (lines-inl.h), then the
+// translation of the lines of the span that hold markers.
+
+// count + the number of bits of mask, as far as 2.
+static int AddUpToTwo(int count, uint64_t mask) {
+  int sum = count + (mask != 0) + ((mask & (mask - 1)) != 0);
+  return sum < 2 ? sum : 2;
+}
+
+// The plain lines at the start of text, one line at a time: the exact rule,
+// for text that the quick check of a span refuses.
+static size_t TranslatePlainLinesOneByOne(char* text, size_t size) {
+  size_t line_start = 0;
+  int at_signs = 0;  // in the current line, counted as far as 2
+  for (size_t base = 0; base < size; base += kChunkSize) {
+    ChunkMasks masks = ScanChunk(text + base);
+    uint64_t valid = BitsBelow(size - base);
+    uint64_t line_ends = masks.carriage_return & valid;
+    uint64_t ats = masks.at_sign & valid;
+    uint64_t ctrl_z = masks.ctrl_z & valid;
+    if (ctrl_z != 0) line_ends &= (ctrl_z & -ctrl_z) - 1;
+    for (; line_ends != 0; line_ends &= line_ends - 1) {
+      uint64_t before = (line_ends & -line_ends) - 1;
+      at_signs = AddUpToTwo(at_signs, ats & before);
+      ats &= ~before;
+      size_t end = base + static_cast<size_t>(__builtin_ctzll(line_ends));
+      if (end - line_start > kMaxLine || end + 1 >= size ||
+          text[end + 1] != '\n') {
+        return line_start;
+      }
+      if (at_signs == 2) TranslateMarkers(text + line_start, end - line_start);
+      line_start = end + 2;
+      at_signs = 0;
+    }
+    if (ctrl_z != 0) return line_start;
+    at_signs = AddUpToTwo(at_signs, ats);
+    if (base + kChunkSize > line_start + kMaxLine) return line_start;
+  }
+  return line_start;
+}
+
+// Translates a line from its first "@" to its CR at end, whose second "@"
+// is at second, and whose third, if any, is at third.
+static void TranslateLineOfSpan(char* text, const Span& span, size_t first,
+                                size_t second, size_t third, size_t end) {
+  // Most lines with markers hold a single one.
+  if (third >= end) {
+    TranslateLoneMarker(text, first, second);
+    return;
+  }
+  size_t start = LineStart(span, first);
+  LineMask at;
+  AtSignsOfLine(span, start, end - start, &at);
+  TranslateMarkersAt(text + start, end - start, at);
+}
+
+// Translates the lines of the first `plain` bytes of a checked span that hold
+// two "@" or more.
+static void TranslateSpan(char* text, size_t plain, const Span& span) {
+  size_t index = 0;
+  size_t done = 0;  // the lines before this are translated
+  while (index < span.marked) {
+    size_t k = span.with_at_signs[index];
+    size_t base = k * kChunkSize;
+    uint64_t bits = span.at_signs[k];
+    if (done > base) bits &= ~BitsBelow(done - base);
+    if (bits == 0) {
+      ++index;
+      continue;
+    }
+    size_t first = base + static_cast<size_t>(__builtin_ctzll(bits));
+    if (first >= plain) return;
+    uint64_t ends_after = span.line_ends[k] & ~BitsBelow(first - base);
+    if (ends_after != 0) {
+      // The line ends in this chunk: its "@" are the bits before its CR.
+      size_t end = base + static_cast<size_t>(__builtin_ctzll(ends_after));
+      uint64_t others = bits & (bits - 1) & BitsBelow(end - base);
+      if (others != 0) {
+        uint64_t more = others & (others - 1);
+        TranslateLineOfSpan(
+            text, span, first,
+            base + static_cast<size_t>(__builtin_ctzll(others)),
+            more != 0 ? base + static_cast<size_t>(__builtin_ctzll(more))
+                      : kNone,
+            end);
+      }
+      done = end;
+      continue;
+    }
+    size_t end = LineEnd(span, first);
+    size_t second = NextAtSign(span, first + 1, &index);
+    if (second < end) {
+      TranslateLineOfSpan(text, span, first, second,
+                          NextAtSign(span, second + 1, &index), end);
+    }
+    done = end;
+  }
+}
+
+// Translates the run of plain lines at the start of the size bytes at text
+// and returns its length (see Kernel::translate_plain_lines).
+static size_t TranslatePlainLines(char* text, size_t size) {
+  Span span;
+  size_t done = 0;
+  while (done < size) {
+    size_t left = size - done;
+    size_t length =
+        left < kSpanChunks * kChunkSize ? left : kSpanChunks * kChunkSize;
+    size_t plain = CheckSpan(text + done, length, length == left, &span);
+    if (plain == 0)
+      return done + TranslatePlainLinesOneByOne(text + done, left);
+    TranslateSpan(text + done, plain, span);
+    done += plain;
+  }
+  return done;
+}
+
+}  // namespace simd::MARKCONV_LAYER
+MARKCONV_END_LAYER
+
+#endif  // MARKCONV_CONVERTER_TRANSLATION_KERNELS_MARKERS_INL_H_

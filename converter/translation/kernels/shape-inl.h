@@ -1,9 +1,25 @@
-// The shaping of lines that are not plain (shape_lines.h). Written once on
-// the vector layer; kernels/kernel.inc compiles it for each layer.
+#ifndef MARKCONV_CONVERTER_TRANSLATION_KERNELS_SHAPE_INL_H_
+#define MARKCONV_CONVERTER_TRANSLATION_KERNELS_SHAPE_INL_H_
+
+// The shaping of lines that are not plain (ShapeLines in translation.h).
+// Written once on the vector layer (simd/layer.h) and compiled for each
+// instruction set by kernels/NAME.cc: each of those compiles one set, so the
+// guard holds per set.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "converter/translation/chunks.h"
+#include "converter/translation/kernels/lines-inl.h"
+#include "converter/translation/simd/layer.h"
+#include "converter/translation/translation.h"
+
+MARKCONV_BEGIN_LAYER
+namespace simd::MARKCONV_LAYER {
 
 // Copies the 64 bytes at from to `to` with an LF after each byte whose bit is
 // set in after: 64 + popcount(after) bytes. May write 129 bytes.
-void CopyAddingLineFeeds(char* to, const char* from, uint64_t after) {
+static void CopyAddingLineFeeds(char* to, const char* from, uint64_t after) {
   if (after == 0) {
     Store(to, Load(from));
   } else {
@@ -14,8 +30,9 @@ void CopyAddingLineFeeds(char* to, const char* from, uint64_t after) {
 // Shapes the lines at the start of text into out (see shape_lines.h). The
 // lines that start within a chunk are shorter than 64 bytes, so only the line
 // that a chunk carries on can grow past 255 bytes.
-size_t ShapeLines(const char* text, size_t size, size_t soft_limit, char* out,
-                  size_t room, LineState* state, size_t* written) {
+static size_t ShapeLines(const char* text, size_t size, size_t soft_limit,
+                         char* out, size_t room, LineState* state,
+                         size_t* written) {
   size_t p = 0, o = 0;
   if (state->after_cr) {
     p = text[0] == '\n' ? 1 : 0;
@@ -88,3 +105,8 @@ size_t ShapeLines(const char* text, size_t size, size_t soft_limit, char* out,
   *written = o;
   return p;
 }
+
+}  // namespace simd::MARKCONV_LAYER
+MARKCONV_END_LAYER
+
+#endif  // MARKCONV_CONVERTER_TRANSLATION_KERNELS_SHAPE_INL_H_

@@ -1,3 +1,0 @@
-#include "testing/support/use_kernel.h"
-
-void UseKernel(const Kernel& kernel) { kernels_internal::active = &kernel; }
