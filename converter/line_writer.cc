@@ -57,8 +57,8 @@ void LineWriter::StartWritingBehind() {
     behind_.reset();
     return;
   }
-  // What the block holds already goes out first.
-  std::memcpy(behind_->block(), block_, used_);
+  // What the block holds already goes out first: the first block is the
+  // first to be handed over.
   block_ = behind_->block();
 }
 
@@ -88,7 +88,7 @@ void LineWriter::Flush() {
   if (!behind_) return;
   NoteWrite(behind_->Finish());
   // The first block serves alone again.
-  std::memcpy(storage_.blocks[0], block_, used_);
+  std::memmove(storage_.blocks[0], block_, used_);
   block_ = storage_.blocks[0];
   behind_.reset();
 }
