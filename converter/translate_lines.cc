@@ -39,28 +39,31 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
   while (!reader.AtEnd()) {
     // Most of a text is plain lines, which pass through in large runs, read
     // and translated in place; the rest is shaped into the writer's block a
-    // run at a time, and translated there right away.
+    // run at a time, and translated there before the writer takes lines on
+    // or makes room: in long stretches, which cost less than one for each
+    // run shaped.
     if (state.column == 0 && !state.after_cr) {
       size_t plain = TranslatePlainLines(reader.unread(), reader.unread_size());
       if (plain > 0) {
+        TranslateShaped(writer);
         writer.WriteLines(reader.unread(), plain);
         reader.Consume(plain);
         continue;
       }
     }
-    if (writer.shape_room() < kShapeRoom) writer.MakeRoom();
+    if (writer.shape_room() < kShapeRoom) {
+      TranslateShaped(writer);
+      writer.MakeRoom();
+    }
     size_t written = 0;
     size_t taken = ShapeLines(reader.unread(), reader.unread_size(), kShapeRun,
                               writer.shape_target(), writer.shape_room(),
                               &state, &written);
     writer.CommitShaped(written);
-    TranslateShaped(writer);
     reader.Consume(taken);
   }
   // The last line, when the data ends without its line end.
-  if (state.column > 0 && !failure.failed()) {
-    writer.EndLine();
-    TranslateShaped(writer);
-  }
+  if (state.column > 0 && !failure.failed()) writer.EndLine();
+  TranslateShaped(writer);
   writer.Flush();
 }
