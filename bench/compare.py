@@ -3,30 +3,40 @@
 
     python3 bench/compare.py [--size-mib 256] [--runs 5] [--files 10000]
                              [--kinds typical,cr,...] [--baseline BINARY]
-                             [--kernel NAME]
+                             [--kernel NAME] [--work FOLDER]
 
 Needs cmake, sed, perl and GNU time (/usr/bin/time). Builds markconv and the
 corpus generator (CMake preset "default") when they are missing. For each
 corpus kind of the generator (`markconv_corpus kinds`) it writes a seeded
-corpus to a folder in /dev/shm, runs cat and markconv in turn, round after
-round, and prints the median wall time of each and markconv's ratio to cat of
-the larger of the input and the output (cat on the output too when the
-output is larger), with the sha256 of markconv's output; --baseline names
-another markconv whose output must be the same on every corpus. Then sed and
-perl on typical text, many small files against sed -i.401, and markconv's
-peak memory. --kernel makes markconv (and the baseline) run the kernel
-named, through MARKCONV_KERNEL; the header says which kernel ran. A kernel
-this processor does not run, named by --kernel or MARKCONV_KERNEL, ends the
-script before anything is timed.
+corpus to a folder, runs cat and markconv in turn, round after round, and
+prints the median wall time of each and markconv's ratio to cat of the larger
+of the input and the output (cat on the output too when the output is
+larger), with the sha256 of markconv's output; --baseline names another
+markconv whose output must be the same on every corpus, and adds its time and
+ratio. Then sed and perl on typical text and many small files against
+sed -i.401.
+
+The corpora are written twice, each time with a table of its own: in /dev/shm
+(tmpfs, memory only) and on a disk, an ext4 file system that the script makes
+on a loop device over an image in /dev/shm and removes again (which needs
+root, mkfs.ext4 of e2fsprogs, losetup and mount; without them the second
+table is left out, saying why). --work names one folder to run in instead of
+both. Last, markconv's peak memory at 1 MiB and at 1 GiB of input. --kernel
+makes markconv (and the baseline) run the kernel named, through
+MARKCONV_KERNEL; the header says which kernel ran. A kernel this processor
+does not run, named by --kernel or MARKCONV_KERNEL, ends the script before
+anything is timed.
 """
 
 import argparse
+import contextlib
 import hashlib
 import os
 import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -135,20 +145,215 @@ def measure(commands, place, runs):
     return {name: statistics.median(walls) for name, walls in samples.items()}
 
 
+@contextlib.contextmanager
+def ext4_disk(size_mib):
+    """Yields a folder on a new ext4 file system on a loop device, or the
+    reason why there is none; all of it goes again afterwards."""
+    if os.geteuid() != 0:
+        yield None, "the disk needs root"
+        return
+    missing = [tool for tool in ("mkfs.ext4", "losetup", "mount", "umount")
+               if shutil.which(tool) is None]
+    if missing:
+        yield None, "no %s (e2fsprogs, util-linux, mount)" % ", ".join(missing)
+        return
+    image = tempfile.NamedTemporaryFile(prefix="markconv-bench-",
+                                        suffix=".img", dir="/dev/shm")
+    mount_point = tempfile.mkdtemp(prefix="markconv-bench-ext4-")
+    loop = None
+    try:
+        # Room for a corpus, its output, cat's copy and the larger file.
+        image.truncate((size_mib * 8 + 256) << 20)
+        quiet = dict(check=True, capture_output=True, text=True)
+        subprocess.run(["mkfs.ext4", "-q", "-F", image.name], **quiet)
+        loop = subprocess.run(["losetup", "--find", "--show", image.name],
+                              **quiet).stdout.strip()
+        subprocess.run(["mount", "-t", "ext4", loop, mount_point], **quiet)
+    except (OSError, subprocess.CalledProcessError) as error:
+        if loop:
+            subprocess.run(["losetup", "-d", loop])
+        os.rmdir(mount_point)
+        image.close()
+        yield None, "cannot make the disk: %s" % getattr(
+            error, "stderr", error)
+        return
+    try:
+        yield os.path.join(mount_point, "markconv-bench"), None
+    finally:
+        subprocess.run(["umount", mount_point], check=True)
+        subprocess.run(["losetup", "-d", loop], check=True)
+        os.rmdir(mount_point)
+        image.close()
+
+
+class Bench:
+    """The programs, the corpus generator and the codes, for every place."""
+
+    def __init__(self, args, markconv, corpus):
+        self.args = args
+        self.markconv = markconv
+        self.corpus = corpus
+        # The codes in table order, from the table itself.
+        self.codes = subprocess.run(
+            [corpus, "codes"], check=True, capture_output=True,
+            text=True).stdout.split()
+        self.kinds = [line.split(" ", 1) for line in subprocess.run(
+            [corpus, "kinds"], check=True, capture_output=True,
+            text=True).stdout.splitlines()]
+        self.all_kinds = [kind for kind, _ in self.kinds]
+        if args.kinds:
+            wanted = args.kinds.split(",")
+            self.kinds = [kind for kind in self.kinds if kind[0] in wanted]
+
+    def corpus_file(self, work, kind, size, seed):
+        path = os.path.join(work, "%s-%d.txt" % (kind, size))
+        with open(path, "wb") as out:
+            subprocess.run([self.corpus, kind, str(size), str(seed)],
+                           stdout=out, check=True)
+        return path
+
+    def tables(self, work, what):
+        """The table of every corpus in folder work, then sed, perl and many
+        files."""
+        args, markconv, baseline = self.args, self.markconv, self.args.baseline
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        sed_script = os.path.join(work, "markers.sed")
+        with open(sed_script, "w") as f:
+            f.write("".join("s/@%s@/#%s#/g\n" % (c, c) for c in self.codes))
+        perl_expression = "s/@(%s)@/#$1#/g" % "|".join(self.codes)
+        size = args.size_mib << 20
+        print("%s: %d MiB corpora in %s, median of %d interleaved runs"
+              % (what, args.size_mib, work, args.runs))
+        print()
+        if baseline:
+            print("| corpus | in MiB | out MiB | cat (larger side) | baseline "
+                  "| × cat | markconv | × cat | sha256 of the output |")
+            print("|---|---|---|---|---|---|---|---|---|")
+        else:
+            print("| corpus | in MiB | out MiB | cat (larger side) | markconv "
+                  "| × cat | sha256 of the output |")
+            print("|---|---|---|---|---|---|---|")
+        ratios, others, differing = {}, {}, []
+        for kind, _ in self.kinds:
+            seed = self.all_kinds.index(kind) + 1
+            place = Single(os.path.join(work, kind),
+                           self.corpus_file(work, kind, size, seed))
+            out_size, digest = place.output_of(markconv)
+            if baseline and place.output_of(baseline)[1] != digest:
+                differing.append(kind)
+            in_size = os.path.getsize(place.input)
+            commands = [
+                ("cat", lambda: run(["cat", "IN.TXT"], place.folder,
+                                    os.path.join(place.folder, "out"))),
+                ("markconv", lambda: run([markconv, "IN.TXT"], place.folder)),
+            ]
+            if baseline:
+                commands.append(("baseline", lambda: run([baseline, "IN.TXT"],
+                                                         place.folder)))
+            larger = os.path.join(place.folder, "LARGER")
+            if out_size > in_size:
+                # cat on a file as large as the output, which is what it
+                # writes.
+                run([markconv, "IN.TXT"], place.folder)
+                os.rename(os.path.join(place.folder, "IN.LIS"), larger)
+                commands.append(
+                    ("cat output", lambda: run(
+                        ["cat", "LARGER"], place.folder,
+                        os.path.join(place.folder, "out"))))
+            if kind == "typical":
+                commands += [
+                    ("sed", lambda: run(["sed", "-f", sed_script, "IN.TXT"],
+                                        place.folder,
+                                        os.path.join(place.folder, "out"))),
+                    ("perl", lambda: run(["perl", "-pe", perl_expression,
+                                          "IN.TXT"], place.folder,
+                                         os.path.join(place.folder, "out"))),
+                ]
+            walls = measure(commands, place, args.runs)
+            cat = max(walls["cat"], walls.get("cat output", 0))
+            ratios[kind] = walls["markconv"] / cat
+            if kind == "typical":
+                others = {name: walls[name] / walls["markconv"]
+                          for name in ("sed", "perl")}
+            old = ("%.3f s | %.2f | " % (walls["baseline"],
+                                         walls["baseline"] / cat)
+                   if baseline else "")
+            print("| %s | %d | %d | %.3f s | %s%.3f s | %.2f | %s%s |"
+                  % (kind, in_size >> 20, out_size >> 20, cat, old,
+                     walls["markconv"], ratios[kind], digest[:16],
+                     " (differs from the baseline)" if kind in differing
+                     else ""), flush=True)
+            shutil.rmtree(place.folder)
+
+        print()
+        if others:
+            print("typical: sed takes %.1f times as long as markconv, perl "
+                  "%.1f times" % (others["sed"], others["perl"]))
+        if ratios:
+            worst = max(ratios, key=ratios.get)
+            print("slowest against cat: %s, %.2f × cat"
+                  % (worst, ratios[worst]))
+        if baseline:
+            print("outputs the same as %s's: %s" % (
+                baseline, "on every corpus" if not differing
+                else "NOT on " + ", ".join(differing)))
+
+        if args.files > 0:
+            many = Many(os.path.join(work, "many"),
+                        self.corpus_file(work, "typical", args.files * 1200, 3),
+                        args.files)
+            walls = measure([
+                ("sed -i.401", lambda: run(["sed", "-i.401", "-f", sed_script]
+                                           + many.names, many.folder)),
+                ("markconv", lambda: run([markconv] + many.names,
+                                         many.folder)),
+            ], many, args.runs)
+            print("many files (%d of 1 KiB): markconv %.3f s, sed -i.401 "
+                  "%.3f s, %.1f times as long"
+                  % (args.files, walls["markconv"], walls["sed -i.401"],
+                     walls["sed -i.401"] / walls["markconv"]))
+            shutil.rmtree(many.folder)
+        print(flush=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+    def peak_memory(self, work):
+        """Peak memory does not grow with the input. GNU time execs markconv
+        from a small process, so the peak it reports is markconv's own."""
+        os.makedirs(work, exist_ok=True)
+        for size_mib in (1, 1024):
+            place = Single(os.path.join(work, "memory-%d" % size_mib),
+                           self.corpus_file(work, "typical", size_mib << 20, 4))
+            place.reset()
+            report = os.path.join(work, "peak")
+            run(["/usr/bin/time", "-o", report, "-f", "%M", self.markconv,
+                 "IN.TXT"], place.folder)
+            with open(report) as f:
+                peak = int(f.read().split()[-1])
+            print("peak resident memory, %d MiB input: %.1f MiB"
+                  % (size_mib, peak / 1024))
+            shutil.rmtree(place.folder)
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--size-mib", type=int, default=256)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--files", type=int, default=10000)
     parser.add_argument("--kinds", help="comma-separated; all by default")
-    parser.add_argument("--baseline", help="a markconv to compare outputs with")
+    parser.add_argument("--baseline", help="a markconv to compare outputs "
+                        "and times with")
     parser.add_argument("--kernel", help="the kernel markconv runs: scalar, "
                         "sse2, avx2, avx512, neon (the best by default)")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--work", default="/dev/shm/markconv-bench")
+    parser.add_argument("--work", help="the one folder to run in, in place "
+                        "of tmpfs and the ext4 disk")
     args = parser.parse_args()
 
     markconv, corpus = build(args.build_dir)
+    if args.baseline:
+        args.baseline = os.path.abspath(args.baseline)
     if args.kernel:
         os.environ["MARKCONV_KERNEL"] = args.kernel
     # The kernel asked for, here or by the caller's environment, is the one
@@ -160,124 +365,22 @@ def main():
     if requested and kernel != requested:
         sys.exit("this processor does not run the kernel %s; it runs: %s"
                  % (requested, supported))
-    # The codes in table order, from the table itself.
-    codes = subprocess.run([corpus, "codes"], check=True, capture_output=True,
-                           text=True).stdout.split()
-    kinds = [line.split(" ", 1) for line in subprocess.run(
-        [corpus, "kinds"], check=True, capture_output=True,
-        text=True).stdout.splitlines()]
-    all_kinds = [kind for kind, _ in kinds]
-    if args.kinds:
-        wanted = args.kinds.split(",")
-        kinds = [kind for kind in kinds if kind[0] in wanted]
-    perl_expression = "s/@(%s)@/#$1#/g" % "|".join(codes)
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
-    sed_script = os.path.join(args.work, "markers.sed")
-    with open(sed_script, "w") as f:
-        f.write("".join("s/@%s@/#%s#/g\n" % (c, c) for c in codes))
-
-    def corpus_file(kind, size, seed):
-        path = os.path.join(args.work, "%s-%d.txt" % (kind, size))
-        with open(path, "wb") as out:
-            subprocess.run([corpus, kind, str(size), str(seed)], stdout=out,
-                           check=True)
-        return path
-
-    size = args.size_mib << 20
-    print("markconv benchmark: kernel %s (of %s), %d MiB corpora in %s, "
-          "median of %d interleaved runs, %d cores"
-          % (kernel, supported.strip(), args.size_mib, args.work, args.runs,
-             os.cpu_count()))
+    bench = Bench(args, markconv, corpus)
+    print("markconv benchmark: kernel %s (of %s), %d cores"
+          % (kernel, supported.strip(), os.cpu_count()))
     print()
-    print("| corpus | in MiB | out MiB | cat (larger side) | markconv "
-          "| × cat | sha256 of the output |")
-    print("|---|---|---|---|---|---|---|")
-    ratios, others, differing = {}, {}, []
-    for kind, _ in kinds:
-        seed = all_kinds.index(kind) + 1
-        place = Single(os.path.join(args.work, kind),
-                       corpus_file(kind, size, seed))
-        out_size, digest = place.output_of(markconv)
-        if args.baseline and place.output_of(args.baseline)[1] != digest:
-            differing.append(kind)
-        in_size = os.path.getsize(place.input)
-        commands = [
-            ("cat", lambda: run(["cat", "IN.TXT"], place.folder,
-                                os.path.join(place.folder, "out"))),
-            ("markconv", lambda: run([markconv, "IN.TXT"], place.folder)),
-        ]
-        larger = os.path.join(place.folder, "LARGER")
-        if out_size > in_size:
-            # cat on a file as large as the output, which is what it writes.
-            run([markconv, "IN.TXT"], place.folder)
-            os.rename(os.path.join(place.folder, "IN.LIS"), larger)
-            commands.append(
-                ("cat output", lambda: run(["cat", "LARGER"], place.folder,
-                                           os.path.join(place.folder, "out"))))
-        if kind == "typical":
-            commands += [
-                ("sed", lambda: run(["sed", "-f", sed_script, "IN.TXT"],
-                                    place.folder,
-                                    os.path.join(place.folder, "out"))),
-                ("perl", lambda: run(["perl", "-pe", perl_expression,
-                                      "IN.TXT"], place.folder,
-                                     os.path.join(place.folder, "out"))),
-            ]
-        walls = measure(commands, place, args.runs)
-        cat = max(walls["cat"], walls.get("cat output", 0))
-        ratios[kind] = walls["markconv"] / cat
-        if kind == "typical":
-            others = {name: walls[name] / walls["markconv"]
-                      for name in ("sed", "perl")}
-        print("| %s | %d | %d | %.3f s | %.3f s | %.2f | %s%s |"
-              % (kind, in_size >> 20, out_size >> 20, cat, walls["markconv"],
-                 ratios[kind], digest[:16],
-                 " (differs from the baseline)" if kind in differing else ""),
-              flush=True)
-        shutil.rmtree(place.folder)
-
-    print()
-    if others:
-        print("typical: sed takes %.1f times as long as markconv, perl %.1f "
-              "times" % (others["sed"], others["perl"]))
-    if ratios:
-        worst = max(ratios, key=ratios.get)
-        print("slowest against cat: %s, %.2f × cat" % (worst, ratios[worst]))
-    if args.baseline:
-        print("outputs the same as %s's: %s" % (
-            args.baseline, "on every corpus" if not differing
-            else "NOT on " + ", ".join(differing)))
-
-    if args.files > 0:
-        many = Many(os.path.join(args.work, "many"),
-                    corpus_file("typical", args.files * 1200, 3), args.files)
-        walls = measure([
-            ("sed -i.401", lambda: run(["sed", "-i.401", "-f", sed_script]
-                                       + many.names, many.folder)),
-            ("markconv", lambda: run([markconv] + many.names, many.folder)),
-        ], many, args.runs)
-        print("many files (%d of 1 KiB): markconv %.3f s, sed -i.401 %.3f s, "
-              "%.1f times as long" % (args.files, walls["markconv"],
-                                      walls["sed -i.401"],
-                                      walls["sed -i.401"] / walls["markconv"]))
-        shutil.rmtree(many.folder)
-
-    # Peak memory does not grow with the input. GNU time execs markconv from
-    # a small process, so the peak it reports is markconv's own.
-    for size_mib in (1, 1024):
-        place = Single(os.path.join(args.work, "memory-%d" % size_mib),
-                       corpus_file("typical", size_mib << 20, 4))
-        place.reset()
-        report = os.path.join(args.work, "peak")
-        run(["/usr/bin/time", "-o", report, "-f", "%M", markconv, "IN.TXT"],
-            place.folder)
-        with open(report) as f:
-            peak = int(f.read().split()[-1])
-        print("peak resident memory, %d MiB input: %.1f MiB"
-              % (size_mib, peak / 1024))
-        shutil.rmtree(place.folder)
-    shutil.rmtree(args.work, ignore_errors=True)
+    tmpfs = "/dev/shm/markconv-bench"
+    if args.work:
+        bench.tables(os.path.abspath(args.work), "in the folder given")
+    else:
+        bench.tables(tmpfs, "tmpfs")
+        with ext4_disk(args.size_mib) as (work, why_not):
+            if work:
+                bench.tables(work, "ext4 on a loop device")
+            else:
+                print("ext4 on a loop device: left out, %s" % why_not)
+                print()
+    bench.peak_memory(os.path.abspath(args.work) if args.work else tmpfs)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@
 // from in place. A Ctrl-Z ends the data.
 class BlockReader {
  public:
-  static constexpr size_t kBlockSize = size_t{256} * 1024;
+  static constexpr size_t kBlockSize = size_t{1} << 20;
   // Bytes after the unread ones that can be read, though they hold nothing,
   // and rewritten with their own values.
   static constexpr size_t kReadAhead = 64;

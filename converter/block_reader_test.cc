@@ -78,19 +78,20 @@ TEST(BlockReaderTest, TheBytesAfterTheUnreadOnesCanBeRead) {
 
 TEST(BlockReaderTest, AFailedReadEndsTheDataAndIsNoted) {
   std::string contents;
-  for (int i = 0; i < 100000; ++i) contents += "line\r\n";
+  while (contents.size() < 3 * BlockReader::kBlockSize) contents += "line\r\n";
+  const uint64_t fault = BlockReader::kBlockSize + 300000;
   MemoryFileSystem file_system;
   file_system.AddFile("IN", contents);
   file_system.Inject({.operation = MemoryFileSystem::Operation::kRead,
                       .name = "IN",
                       .code = 154,
-                      .at_byte = 300000});
+                      .at_byte = fault});
   ConversionFailure failure;
   std::string bytes = ReadAll(file_system, 1000, &failure);
   EXPECT_TRUE(failure.failed());
   EXPECT_EQ(failure.code(), 154);
   EXPECT_EQ(bytes, contents.substr(0, bytes.size()));
-  EXPECT_LE(bytes.size(), 300000u);
+  EXPECT_LE(bytes.size(), fault);
   EXPECT_GE(bytes.size(), BlockReader::kBlockSize);
 }
 

@@ -498,10 +498,10 @@ TEST_F(ConvertFileTest, AReadOnlyOutputFailsTheConversionSilently) {
 }
 
 // A text of many lines, so that failures can fall into any block.
-std::string LongText(std::string* converted) {
+std::string LongText(std::string* converted, int lines = 4000) {
   std::string text;
   converted->clear();
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < lines; ++i) {
     std::string n = std::to_string(i);
     text += "Line " + n + " @UN@ and @CT@ " + std::string(i % 40, '-') + "\r\n";
     *converted +=
@@ -510,10 +510,8 @@ std::string LongText(std::string* converted) {
   return text;
 }
 
-TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputNameAsItWas) {
-  std::string converted;
-  const std::string text = LongText(&converted);
-  ASSERT_GT(converted.size(), 2 * 65536u);
+void FailuresKeepTheBackupWholeAndTheOutputNameAsItWas(
+    const std::string& text, const std::string& converted) {
   struct Case {
     const char* what;
     MemoryFileSystem::Fault fault;
@@ -538,6 +536,10 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputNameAsItWas) {
         .at_byte = text.size()}},
       {"writing",
        {.operation = Operation::kWrite, .name = "BIG.$$$", .at_byte = 70000}},
+      {"writing in the middle",
+       {.operation = Operation::kWrite,
+        .name = "BIG.$$$",
+        .at_byte = converted.size() / 2}},
       {"a full disk",
        {.operation = Operation::kWrite,
         .name = "BIG.$$$",
@@ -592,6 +594,25 @@ TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputNameAsItWas) {
       EXPECT_EQ(file_system.Names(), names) << "no new file stays: " << at;
       EXPECT_EQ(file_system.open_files(), 0) << at;
     }
+  }
+}
+
+TEST_F(ConvertFileTest, AFailureKeepsTheBackupWholeAndTheOutputNameAsItWas) {
+  // A small file, written as its blocks fill, and a large one, written
+  // behind (on a thread of its own, several blocks).
+  for (int lines : {4000, 150000}) {
+    SCOPED_TRACE(lines);
+    std::string converted;
+    const std::string text = LongText(&converted, lines);
+    ASSERT_GT(converted.size(), 2 * 65536u);
+    FailuresKeepTheBackupWholeAndTheOutputNameAsItWas(text, converted);
+    // And without a failure, all of it.
+    MemoryFileSystem file_system;
+    RecordingConsole console;
+    file_system.AddFile("BIG.TXT", text);
+    ConvertFile(PathName("BIG.TXT"), file_system, console);
+    EXPECT_EQ(console.lines, Lines{"File BIG.TXT Converted."});
+    EXPECT_TRUE(file_system.Contents("BIG.LIS") == converted);
   }
 }
 

@@ -2,15 +2,17 @@
 #define MARKCONV_CONVERTER_LINE_WRITER_H_
 
 #include <cstddef>
+#include <optional>
 
 #include "converter/conversion_failure.h"
 #include "converter/translation/translation.h"
+#include "converter/write_behind.h"
 #include "platform/file_system.h"
 
-// Writes lines to a file, in large blocks, as they are handed over: runs of
-// lines that are done already, and lines shaped (ShapeLines) into the block
-// itself, which the caller finishes there (translates their markers) and then
-// hands over.
+// Writes lines to a file, in large blocks, each with one write, as they are
+// handed over: runs of lines that are done already, copied in, and lines
+// shaped (ShapeLines) into the block itself, which the caller finishes there
+// (translates their markers) and then hands over.
 //
 // Only the lines handed over are written: the line under way stays in the
 // block until its CR LF is there and it is handed over. Once a file operation
@@ -19,13 +21,15 @@
 // prefix of the lines handed over.
 class LineWriter {
  public:
-  static constexpr size_t kBlockSize = size_t{64} * 1024;
+  static constexpr size_t kBlockSize = size_t{1} << 20;
 
   // Where the lines are gathered: too large for a small stack (ulimit -s), so
   // the caller gives it a place of its own, with the read-ahead of the
-  // translation behind them, as the caller translates the lines there.
+  // translation behind each block, as the caller translates the lines there.
+  // Only the first block serves until StartWritingBehind(); the others take
+  // turns with it after.
   struct Storage {
-    char bytes[kBlockSize + kReadAhead];
+    char blocks[WriteBehind::kBlocks][kBlockSize + kReadAhead];
   };
 
   // Writes to file through storage; the first failed write is noted in
@@ -57,21 +61,32 @@ class LineWriter {
   // Ends the line under way with CR LF.
   void EndLine();
 
-  // Writes out the lines handed over and keeps the rest; called before the
-  // file is closed.
+  // From now on each full block is written on a thread of its own while the
+  // next is filled (see WriteBehind): for a large file, where the thread pays
+  // for itself. Where no thread can be started, the writes go on as before.
+  void StartWritingBehind();
+
+  // Writes out, or hands to the thread that writes behind, the lines handed
+  // over, and keeps the rest in the block: room for more.
+  void MakeRoom();
+
+  // Writes out the lines handed over as MakeRoom() does, and waits until
+  // every block is written; called before the file is closed.
   void Flush();
 
  private:
-  // Writes size bytes at data straight to the file.
-  void WriteOut(const char* data, size_t size);
+  // Notes a failed write: then nothing more goes to the file.
+  void NoteWrite(int code);
 
   FileSystem& file_system_;
   FileHandle file_;
   ConversionFailure& failure_;
+  Storage& storage_;
   size_t used_ = 0;
   size_t done_ = 0;            // the bytes before it are lines handed over
   bool write_failed_ = false;  // then nothing more goes to the file
-  char* const block_;
+  char* block_;
+  std::optional<WriteBehind> behind_;
 };
 
 #endif  // MARKCONV_CONVERTER_LINE_WRITER_H_

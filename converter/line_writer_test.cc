@@ -12,7 +12,7 @@ namespace {
 
 using Operation = MemoryFileSystem::Operation;
 
-constexpr int kLines = 3000;
+constexpr int kLines = 80000;
 
 LineWriter::Storage storage;
 
@@ -27,14 +27,17 @@ std::string CompleteOutput() {
   return all;
 }
 
-// Writes kLines lines to OUT and returns what OUT holds afterwards.
-std::string WriteAll(MemoryFileSystem& file_system,
-                     ConversionFailure* failure) {
+// Writes kLines lines to OUT and returns what OUT holds afterwards; with
+// behind, the blocks after the first few lines are written on a thread of
+// their own.
+std::string WriteAll(MemoryFileSystem& file_system, ConversionFailure* failure,
+                     bool behind = false) {
   FileHandle file = kNoFile;
   EXPECT_EQ(file_system.CreateNew(PathName("OUT"), &file), kSuccess);
   {
     LineWriter writer(file_system, file, *failure, storage);
     for (int i = 0; i < kLines; ++i) {
+      if (behind && i == 10) writer.StartWritingBehind();
       std::string line = LineText(i) + "\r\n";
       writer.WriteLines(line.data(), line.size());
     }
@@ -45,11 +48,15 @@ std::string WriteAll(MemoryFileSystem& file_system,
 }
 
 TEST(LineWriterTest, WritesTheLinesInOrderAcrossBlocks) {
-  MemoryFileSystem file_system;
-  ConversionFailure failure;
-  ASSERT_GT(CompleteOutput().size(), 2 * LineWriter::kBlockSize);
-  EXPECT_EQ(WriteAll(file_system, &failure), CompleteOutput());
-  EXPECT_FALSE(failure.failed());
+  ASSERT_GT(CompleteOutput().size(),
+            (WriteBehind::kBlocks + 1) * LineWriter::kBlockSize);
+  for (bool behind : {false, true}) {
+    MemoryFileSystem file_system;
+    ConversionFailure failure;
+    EXPECT_EQ(WriteAll(file_system, &failure, behind), CompleteOutput())
+        << behind;
+    EXPECT_FALSE(failure.failed());
+  }
 }
 
 TEST(LineWriterTest, WritesLargeRunsAsTheyAre) {
@@ -75,7 +82,7 @@ TEST(LineWriterTest, WritesLargeRunsAsTheyAre) {
 void Shape(LineWriter& writer, const std::string& text, size_t step) {
   for (size_t at = 0; at < text.size(); at += step) {
     size_t count = std::min(step, text.size() - at);
-    if (writer.shape_room() < kShapeRoom) writer.Flush();
+    if (writer.shape_room() < kShapeRoom) writer.MakeRoom();
     std::copy_n(text.data() + at, count, writer.shape_target());
     writer.CommitShaped(count);
     std::string_view shaped(writer.shaped(), writer.shaped_size());
@@ -120,6 +127,7 @@ TEST(LineWriterTest, WritesShapedLinesAsTheyAreOnceHandedOver) {
 
 TEST(LineWriterTest, AfterAFailedWriteTheFileHoldsWhatTheDiskTook) {
   const std::string complete = CompleteOutput();
+  constexpr uint64_t kBlock = LineWriter::kBlockSize;
   struct Case {
     uint64_t at_byte;
     bool short_write;
@@ -129,30 +137,36 @@ TEST(LineWriterTest, AfterAFailedWriteTheFileHoldsWhatTheDiskTook) {
       {1, true},
       {100, true},
       {100, false},
-      {65535, true},
-      {65536, true},
-      {70000, true},
-      {70000, false},
-      {150001, true},
+      {kBlock - 1, true},
+      {kBlock, true},
+      {kBlock + 4464, true},
+      {kBlock + 4464, false},
+      {2 * kBlock + 1, true},
       {complete.size() - 1, true},
   };
-  for (const Case& c : cases) {
-    MemoryFileSystem file_system;
-    file_system.Inject({.operation = Operation::kWrite,
-                        .name = "OUT",
-                        .code = kDiskWriteError,
-                        .at_byte = c.at_byte,
-                        .short_write = c.short_write});
-    ConversionFailure failure;
-    std::string written = WriteAll(file_system, &failure);
-    EXPECT_TRUE(failure.failed()) << c.at_byte;
-    EXPECT_EQ(failure.code(), kDiskWriteError);
-    EXPECT_EQ(written, complete.substr(0, written.size())) << c.at_byte;
-    if (c.short_write) {
-      EXPECT_EQ(written.size(), c.at_byte) << "a full disk keeps what it took";
-    } else {
-      EXPECT_LE(written.size(), c.at_byte);
-      EXPECT_GT(written.size() + LineWriter::kBlockSize, c.at_byte);
+  for (bool behind : {false, true}) {
+    for (const Case& c : cases) {
+      MemoryFileSystem file_system;
+      file_system.Inject({.operation = Operation::kWrite,
+                          .name = "OUT",
+                          .code = kDiskWriteError,
+                          .at_byte = c.at_byte,
+                          .short_write = c.short_write});
+      ConversionFailure failure;
+      std::string written = WriteAll(file_system, &failure, behind);
+      std::string at = std::to_string(c.at_byte) + (behind ? " behind" : "");
+      EXPECT_TRUE(failure.failed()) << at;
+      EXPECT_EQ(failure.code(), kDiskWriteError);
+      EXPECT_EQ(written, complete.substr(0, written.size())) << at;
+      if (c.short_write) {
+        EXPECT_EQ(written.size(), c.at_byte)
+            << "a full disk keeps what it took: " << at;
+      } else {
+        EXPECT_LE(written.size(), c.at_byte);
+        EXPECT_GT(written.size() + LineWriter::kBlockSize, c.at_byte);
+      }
+      // The fault struck once: nothing was written after it.
+      EXPECT_EQ(file_system.struck(), 1) << at;
     }
   }
 }
@@ -161,17 +175,20 @@ TEST(LineWriterTest, AWriteThatTakesNothingIsAFullDisk) {
   // The disk takes the bytes up to at_byte and then reports success for
   // writes that take none: asked again and again, it would never say no.
   const std::string complete = CompleteOutput();
-  for (uint64_t at_byte : {uint64_t{0}, uint64_t{100}, uint64_t{65536},
-                           uint64_t{complete.size() - 1}}) {
-    MemoryFileSystem file_system;
-    file_system.Inject({.operation = Operation::kWrite,
-                        .name = "OUT",
-                        .at_byte = at_byte,
-                        .silently_full = true});
-    ConversionFailure failure;
-    std::string written = WriteAll(file_system, &failure);
-    EXPECT_EQ(failure.code(), kDiskWriteError) << at_byte;
-    EXPECT_EQ(written, complete.substr(0, at_byte)) << at_byte;
+  for (bool behind : {false, true}) {
+    for (uint64_t at_byte :
+         {uint64_t{0}, uint64_t{100}, uint64_t{LineWriter::kBlockSize},
+          uint64_t{complete.size() - 1}}) {
+      MemoryFileSystem file_system;
+      file_system.Inject({.operation = Operation::kWrite,
+                          .name = "OUT",
+                          .at_byte = at_byte,
+                          .silently_full = true});
+      ConversionFailure failure;
+      std::string written = WriteAll(file_system, &failure, behind);
+      EXPECT_EQ(failure.code(), kDiskWriteError) << at_byte << behind;
+      EXPECT_EQ(written, complete.substr(0, at_byte)) << at_byte << behind;
+    }
   }
 }
 

@@ -9,8 +9,9 @@ namespace {
 // The bytes shaped before plain lines are looked for again.
 constexpr size_t kShapeRun = 4096;
 
-// The blocks of the conversion, a third of a MiB: in static storage, not on
-// the stack, which can be small. Conversions run one at a time.
+// The blocks of the conversion, 5 MiB, of which a small file touches only
+// what it fills: in static storage, not on the stack, which can be small.
+// Conversions run one at a time.
 BlockReader::Storage read_storage;
 LineWriter::Storage write_storage;
 
@@ -28,31 +29,41 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
   BlockReader reader(file_system, source, failure, read_storage);
   LineWriter writer(file_system, output, failure, write_storage);
   LineState state;
+  // A file that fills the first block is a large one, whose writes gain
+  // from room reserved on the disk ahead of them, and from being written
+  // while the next lines are translated.
+  if (!reader.AtEnd() && reader.unread_size() == BlockReader::kBlockSize) {
+    file_system.ReserveRoom(output, source);
+    writer.StartWritingBehind();
+  }
   while (!reader.AtEnd()) {
     // Most of a text is plain lines, which pass through in large runs, read
     // and translated in place; the rest is shaped into the writer's block a
-    // run at a time, and translated there right away.
+    // run at a time, and translated there before the writer takes lines on
+    // or makes room: in long stretches, which cost less than one for each
+    // run shaped.
     if (state.column == 0 && !state.after_cr) {
       size_t plain = TranslatePlainLines(reader.unread(), reader.unread_size());
       if (plain > 0) {
+        TranslateShaped(writer);
         writer.WriteLines(reader.unread(), plain);
         reader.Consume(plain);
         continue;
       }
     }
-    if (writer.shape_room() < kShapeRoom) writer.Flush();
+    if (writer.shape_room() < kShapeRoom) {
+      TranslateShaped(writer);
+      writer.MakeRoom();
+    }
     size_t written = 0;
     size_t taken = ShapeLines(reader.unread(), reader.unread_size(), kShapeRun,
                               writer.shape_target(), writer.shape_room(),
                               &state, &written);
     writer.CommitShaped(written);
-    TranslateShaped(writer);
     reader.Consume(taken);
   }
   // The last line, when the data ends without its line end.
-  if (state.column > 0 && !failure.failed()) {
-    writer.EndLine();
-    TranslateShaped(writer);
-  }
+  if (state.column > 0 && !failure.failed()) writer.EndLine();
+  TranslateShaped(writer);
   writer.Flush();
 }

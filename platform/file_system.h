@@ -68,6 +68,14 @@ class FileSystem {
   [[nodiscard]] virtual int Write(FileHandle file, const char* data,
                                   size_t size, size_t* written) = 0;
 
+  // Reserves room on the disk for file, made by CreateNew, to take as many
+  // bytes as source, open for reading, holds, where that makes the writes
+  // faster; what is left of the room is given back when file is closed.
+  // Nothing of it shows: the file's length is always what was written. A
+  // reservation refused changes nothing, so nothing is reported; by default
+  // none is made.
+  virtual void ReserveRoom(FileHandle /*file*/, FileHandle /*source*/) {}
+
   // Closes the file; the handle is gone whatever the result.
   [[nodiscard]] virtual int Close(FileHandle file) = 0;
 

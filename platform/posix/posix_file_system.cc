@@ -12,6 +12,7 @@
 #include "platform/posix/errno_codes.h"
 #include "platform/posix/interrupt.h"
 #include "platform/posix/rename_fallbacks.h"
+#include "platform/posix/space_reservation.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ int PosixFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   Known known;
   known.identified = true;
   known.identity = IdentityOf(status);
-  known.unread_to_size = static_cast<uint64_t>(status.st_size);
+  known.size = static_cast<uint64_t>(status.st_size);
+  known.unread_to_size = known.size;
   Remember(fd, known);
   *file = fd;
   return kSuccess;
@@ -150,7 +152,16 @@ int PosixFileSystem::Write(FileHandle file, const char* data, size_t size,
   return Transfer([&] { return write(Descriptor(file), data, size); }, written);
 }
 
+void PosixFileSystem::ReserveRoom(FileHandle file, FileHandle source) {
+  Known* output = Find(Descriptor(file));
+  const Known* input = Find(Descriptor(source));
+  if (output == nullptr || input == nullptr || !input->identified) return;
+  output->reserved = ReserveSpace(Descriptor(file), input->size);
+}
+
 int PosixFileSystem::Close(FileHandle file) {
+  const Known* known = Find(Descriptor(file));
+  if (known != nullptr && known->reserved) EndReservation(Descriptor(file));
   Remember(Descriptor(file), Known());
   // The descriptor is released even when close reports an error; EINTR
   // leaves nothing to retry on Linux.

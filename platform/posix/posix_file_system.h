@@ -17,6 +17,7 @@ class PosixFileSystem : public FileSystem {
                          size_t* got) override;
   [[nodiscard]] int Write(FileHandle file, const char* data, size_t size,
                           size_t* written) override;
+  void ReserveRoom(FileHandle file, FileHandle source) override;
   [[nodiscard]] int Close(FileHandle file) override;
   [[nodiscard]] int Rename(const PathName& from, const PathName& to) override;
   [[nodiscard]] int RenameReplacing(const PathName& from,
@@ -36,8 +37,10 @@ class PosixFileSystem : public FileSystem {
   struct Known {
     bool identified = false;
     FileIdentity identity;
+    uint64_t size = 0;            // when opened
     uint64_t unread_to_size = 0;  // bytes between the last read and the size
     bool at_end = false;
+    bool reserved = false;  // room reserved on the disk, until the close
   };
   static constexpr int kKnown = 64;
   Known* Find(int fd);

@@ -232,6 +232,39 @@ TEST(MarkconvFaultsTest, CtrlCAtRandomMomentsKeepsTheOriginalWhole) {
   EXPECT_GT(interrupted, 0) << "no run was caught by the interrupt";
 }
 
+TEST(MarkconvFaultsTest, CtrlCWhileALargeFileIsWrittenBehindRemovesTheNewFile) {
+  // A large file is written on a thread of its own while it is translated;
+  // the interrupt comes once the new file holds a few blocks.
+  const std::string text = Rows(1500000);  // about 40 MiB
+  ScratchDirectory dir;
+  dir.Write("IN.TXT", text);
+  const std::string new_file = dir / "IN.$$$";
+  bool caught = false;
+  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+    if (dir.Exists("IN.401"))
+      rename((dir / "IN.401").c_str(), (dir / "IN.TXT").c_str());
+    unlink((dir / "IN.LIS").c_str());
+    MarkconvProcess process(dir.path(), {"IN.TXT"});
+    struct stat status;
+    auto start = std::chrono::steady_clock::now();
+    while (!(stat(new_file.c_str(), &status) == 0 &&
+             status.st_size >= (4 << 20)) &&
+           !dir.Exists("IN.LIS") &&
+           std::chrono::steady_clock::now() - start <
+               std::chrono::seconds(20)) {
+    }
+    process.Signal(SIGINT);
+    RunResult result = process.Finish();
+    if (result.exit_code != 255) continue;  // done before the interrupt
+    caught = true;
+    EXPECT_EQ(result.output, "");
+    EXPECT_FALSE(dir.Exists("IN.$$$")) << "the new file stays";
+    EXPECT_FALSE(dir.Exists("IN.LIS"));
+    EXPECT_EQ(dir.Read("IN.401"), text);
+  }
+  EXPECT_TRUE(caught) << "no run was caught while writing";
+}
+
 TEST(MarkconvFaultsTest, TwoRunsOnTheSameFilesLoseNoByte) {
   ScratchDirectory dir;
   std::vector<std::string> names;

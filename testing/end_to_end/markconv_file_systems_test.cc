@@ -12,23 +12,28 @@
 // the tests are skipped.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "testing/end_to_end/markconv_runner.h"
 #include "testing/end_to_end/private_mount.h"
+#include "testing/support/conversion_model.h"
 #include "testing/support/scratch_directory.h"
 
 namespace {
@@ -322,6 +327,81 @@ TEST(MarkconvFileSystemsTest, OnSshfsAnOutputThatIsAHardLinkIsReplaced) {
       if (Read(Path(y, "Y.LIS")) != kConverted) {
         problems += "Y.LIS holds '" + Read(Path(y, "Y.LIS")) + "'" + at;
       }
+    }
+    return problems;
+  });
+}
+
+// Bytes of the disk that the file at path holds, and its length.
+struct Footprint {
+  int64_t on_disk = -1;
+  int64_t length = -1;
+};
+
+Footprint FootprintOf(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return {};
+  return {static_cast<int64_t>(status.st_blocks) * 512,
+          static_cast<int64_t>(status.st_size)};
+}
+
+TEST(MarkconvFileSystemsTest, OnExt4TheRoomReservedAheadNeverShows) {
+  // Lines of 300 bytes, cut to 255: the output ends shorter than the input,
+  // for which room is reserved.
+  std::string text;
+  while (text.size() < (4 << 20)) {
+    text += "@UN@ " + std::string(294, 'x') + "\r\n";
+  }
+  const std::string converted = ConvertTextByModel(text);
+  OnDisk(ScenarioDisk::Kind::kExt4, [&](const std::string& disk,
+                                        const ScratchDirectory&) {
+    std::string problems;
+    Write(Path(disk, "IN.TXT"), text);
+    auto start = std::chrono::steady_clock::now();
+    RunResult result = MarkconvProcess(disk, {"IN.TXT"}).Finish();
+    auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+                     std::chrono::steady_clock::now() - start)
+                     .count();
+    if (result.output != "File IN.TXT Converted.\r\n") {
+      problems += "console shows '" + result.output + "'; ";
+    }
+    if (Read(Path(disk, "IN.LIS")) != converted) {
+      problems += "IN.LIS is not the translation; ";
+    }
+    // What is left of the room goes at the close: no more than the blocks
+    // of the length, and a little for the file system's own bookkeeping.
+    Footprint lis = FootprintOf(Path(disk, "IN.LIS"));
+    if (lis.on_disk > lis.length + (64 << 10)) {
+      problems += "IN.LIS of " + std::to_string(lis.length) + " bytes keeps " +
+                  std::to_string(lis.on_disk) + " on the disk; ";
+    }
+    // A run killed (SIGKILL, which leaves the new file behind) at random
+    // moments: what it leaves shows only what was written, though the room
+    // stays reserved.
+    std::mt19937 random(401);
+    bool caught_with_room = false;
+    for (int round = 0; round < 30 && problems.empty(); ++round) {
+      rename(Path(disk, "IN.401").c_str(), Path(disk, "IN.TXT").c_str());
+      unlink(Path(disk, "IN.LIS").c_str());
+      MarkconvProcess process(disk, {"IN.TXT"});
+      std::this_thread::sleep_for(std::chrono::microseconds(
+          random() % static_cast<uint64_t>(whole + 1)));
+      process.Signal(SIGKILL);
+      process.Finish();
+      const std::string stray = Path(disk, "IN.$$$");
+      if (!Exists(stray)) continue;
+      std::string left = Read(stray);
+      if (converted.compare(0, left.size(), left) != 0) {
+        problems += "a run killed in round " + std::to_string(round) +
+                    " left " + std::to_string(left.size()) +
+                    " bytes that are not the start of the output; ";
+      }
+      Footprint found = FootprintOf(stray);
+      if (found.on_disk > found.length + (1 << 20)) caught_with_room = true;
+      unlink(stray.c_str());
+    }
+    if (problems.empty() && !caught_with_room) {
+      problems += "no run was caught with room reserved; ";
     }
     return problems;
   });

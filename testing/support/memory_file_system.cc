@@ -235,6 +235,7 @@ int MemoryFileSystem::CopyPermissions(const PathName& from, FileHandle file) {
 
 int MemoryFileSystem::Read(FileHandle file, char* buffer, size_t size,
                            size_t* got) {
+  std::lock_guard lock(transfers_);
   *got = 0;
   OpenFile* open = Find(file);
   if (open == nullptr) return kInvalidHandle;
@@ -261,6 +262,7 @@ int MemoryFileSystem::Read(FileHandle file, char* buffer, size_t size,
 
 int MemoryFileSystem::Write(FileHandle file, const char* data, size_t size,
                             size_t* written) {
+  std::lock_guard lock(transfers_);
   *written = 0;
   OpenFile* open = Find(file);
   if (open == nullptr) return kInvalidHandle;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,6 +150,9 @@ class MemoryFileSystem : public FileSystem {
   uint64_t next_index_ = 1;
   FileHandle next_handle_ = 3;
   int struck_ = 0;
+  // Reads and writes come from two threads at once where a conversion
+  // writes behind (WriteBehind); nothing else does.
+  std::mutex transfers_;
 };
 
 #endif  // MARKCONV_TESTING_SUPPORT_MEMORY_FILE_SYSTEM_H_

@@ -1,0 +1,34 @@
+#include "platform/posix/space_reservation.h"
+
+#include <fcntl.h>
+#include <sys/statfs.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+// The f_type of the file systems that gain (linux/magic.h).
+constexpr uint64_t kExt4 = 0xEF53;  // ext2, ext3 and ext4 alike
+constexpr uint64_t kXfs = 0x58465342;
+constexpr uint64_t kBtrfs = 0x9123683E;
+
+bool Gains(int fd) {
+  struct statfs facts;
+  if (fstatfs(fd, &facts) != 0) return false;
+  auto type = static_cast<uint64_t>(facts.f_type);
+  return type == kExt4 || type == kXfs || type == kBtrfs;
+}
+
+}  // namespace
+
+bool ReserveSpace(int fd, uint64_t size) {
+  // FALLOC_FL_KEEP_SIZE leaves the length as it is, so a file that ends
+  // shorter, or one left behind half written, never shows the room.
+  return size > 0 && Gains(fd) &&
+         fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0;
+}
+
+bool EndReservation(int fd) {
+  off_t length = lseek(fd, 0, SEEK_CUR);
+  return length >= 0 && ftruncate(fd, length) == 0;
+}
