@@ -30,7 +30,7 @@ template <typename Then>
   SetUpProcess();
   PosixFileSystem file_system;
   FileHandle file = kNoFile;
-  if (file_system.CreateNew(Name(made), &file) != kSuccess) _exit(1);
+  if (file_system.CreateNew(Name(made), {}, &file) != kSuccess) _exit(1);
   if (!then(file_system, file)) _exit(2);
   raise(SIGINT);
   _exit(3);
@@ -93,7 +93,7 @@ TEST_F(InterruptDeathTest, NeverRemovesAFileItDidNotMake) {
         SetUpProcess();
         PosixFileSystem file_system;
         FileHandle file = kNoFile;
-        if (file_system.CreateNew(Name(dir / "R.$$$"), &file) != kFileExists) {
+        if (file_system.CreateNew(Name(dir / "R.$$$"), {}, &file) != kFileExists) {
           _exit(1);
         }
         raise(SIGINT);

@@ -171,7 +171,7 @@ TEST_F(FileKindsTest, CreateNewNeverOpensWhatIsThere) {
   ASSERT_GE(reader, 0);
   FileHandle file = kNoFile;
   for (const std::string& name : names) {
-    EXPECT_EQ(file_system_.CreateNew(Name(name), &file), kFileExists) << name;
+    EXPECT_EQ(file_system_.CreateNew(Name(name), {}, &file), kFileExists) << name;
   }
   close(reader);
   EXPECT_EQ(dir_.Read("A.TXT"), "abc");
@@ -227,11 +227,11 @@ TEST(PosixFileSystemTest, CreateNewMakesAnEmptyFileOfItsOwn) {
   struct Case {
     mode_t umask;
     mode_t mode;
-  } cases[] = {{022, 0644}, {077, 0600}, {0222, 0444}};
+  } cases[] = {{022, 0600}, {077, 0600}, {0222, 0400}};
   for (const Case& c : cases) {
     const std::string name = "NEW" + std::to_string(c.umask);
     mode_t old_mask = umask(c.umask);
-    int code = file_system.CreateNew(Name(dir / name), &file);
+    int code = file_system.CreateNew(Name(dir / name), {}, &file);
     umask(old_mask);
     ASSERT_EQ(code, kSuccess) << c.umask;
     // Writable through its handle, whatever its bits say.
@@ -240,9 +240,10 @@ TEST(PosixFileSystemTest, CreateNewMakesAnEmptyFileOfItsOwn) {
     EXPECT_EQ(written, 3u);
     EXPECT_EQ(file_system.Close(file), kSuccess);
     EXPECT_EQ(dir.Read(name), "new");
-    EXPECT_EQ(ModeOf(dir / name), c.mode) << "what creating a file gives";
+    EXPECT_EQ(ModeOf(dir / name), c.mode)
+        << "made from no file: owner-only, less the umask";
   }
-  EXPECT_EQ(file_system.CreateNew(Name(dir / "NODIR/X.LIS"), &file),
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "NODIR/X.LIS"), {}, &file),
             kFileNotFound);
 }
 
@@ -299,16 +300,27 @@ TEST(PosixFileSystemTest, CopyPermissionsGivesTheBitsOfTheFileItself) {
        },
        kAccessDenied, 0600},
   };
+  // The file read grants every read, so that none is taken away; the look
+  // at OLD is CopyPermissions' own.
+  NewFileModel model;
+  model.replaces = true;
   for (const Case& c : cases) {
     ScratchDirectory dir;
     ASSERT_TRUE(c.set_up(dir)) << c.what;
+    dir.Write("SOURCE", "");
+    ASSERT_EQ(chmod((dir / "SOURCE").c_str(), 0644), 0);
+    ASSERT_EQ(file_system.OpenForReading(Name(dir / "SOURCE"), &model.source),
+              kSuccess);
     mode_t old_mask = umask(077);
     FileHandle file = kNoFile;
-    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
+    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), model, &file),
+              kSuccess);
     umask(old_mask);
-    EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), file), c.code)
+    EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), model, file),
+              c.code)
         << c.what;
     EXPECT_EQ(file_system.Close(file), kSuccess);
+    EXPECT_EQ(file_system.Close(model.source), kSuccess);
     EXPECT_EQ(ModeOf(dir / "NEW"), c.mode) << c.what;
   }
   // As root, the owner and group too.
@@ -317,10 +329,17 @@ TEST(PosixFileSystemTest, CopyPermissionsGivesTheBitsOfTheFileItself) {
     dir.Write("OLD", "");
     ASSERT_EQ(chown((dir / "OLD").c_str(), 1234, 5678), 0);
     ASSERT_EQ(chmod((dir / "OLD").c_str(), 04640), 0);
+    dir.Write("SOURCE", "");
+    ASSERT_EQ(chmod((dir / "SOURCE").c_str(), 0644), 0);
+    ASSERT_EQ(file_system.OpenForReading(Name(dir / "SOURCE"), &model.source),
+              kSuccess);
     FileHandle file = kNoFile;
-    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
-    EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), file), kSuccess);
+    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), model, &file),
+              kSuccess);
+    EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), model, file),
+              kSuccess);
     EXPECT_EQ(file_system.Close(file), kSuccess);
+    EXPECT_EQ(file_system.Close(model.source), kSuccess);
     struct stat status;
     ASSERT_EQ(stat((dir / "NEW").c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, 1234u);
@@ -450,7 +469,7 @@ TEST_F(FileKindsTest, IdentifiesFilesWhateverNameLeadsThere) {
   EXPECT_EQ(file_system_.Close(file), kSuccess);
 
   // A file made new, and the next file that gets its descriptor.
-  ASSERT_EQ(file_system_.CreateNew(Name(dir_ / "NEW"), &file), kSuccess);
+  ASSERT_EQ(file_system_.CreateNew(Name(dir_ / "NEW"), {}, &file), kSuccess);
   FileIdentity made, named;
   EXPECT_EQ(file_system_.Identify(file, &made), kSuccess);
   ASSERT_EQ(file_system_.IdentifyName(Name(dir_ / "NEW"), &named), kSuccess);

@@ -69,7 +69,8 @@ int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   return code;
 }
 
-int Win32FileSystem::CreateNew(const PathName& name, FileHandle* file) {
+int Win32FileSystem::CreateNew(const PathName& name, const NewFileModel&,
+                               FileHandle* file) {
   // The file is never there without being known for removal on an interrupt,
   // whose handler deletes it while it is open: hence FILE_SHARE_DELETE.
   WideName path(name);
@@ -84,7 +85,8 @@ int Win32FileSystem::CreateNew(const PathName& name, FileHandle* file) {
   return kSuccess;
 }
 
-int Win32FileSystem::CopyPermissions(const PathName& from, FileHandle) {
+int Win32FileSystem::CopyPermissions(const PathName& from, const NewFileModel&,
+                                     FileHandle) {
   // Windows keeps no permission bits: a new file takes the rights of its
   // folder. What stays to check is the read-only attribute, and what the name
   // itself is (a symbolic link is not followed).

@@ -16,9 +16,11 @@ class Win32FileSystem : public FileSystem {
                                    FileHandle* file) override;
   // CREATE_NEW, shared for reading, and for deleting by the interrupt
   // handler.
-  [[nodiscard]] int CreateNew(const PathName& name, FileHandle* file) override;
+  [[nodiscard]] int CreateNew(const PathName& name, const NewFileModel& model,
+                              FileHandle* file) override;
   // A file with the read-only attribute, or a directory, is refused with 5.
   [[nodiscard]] int CopyPermissions(const PathName& from,
+                                    const NewFileModel& model,
                                     FileHandle file) override;
   [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
                          size_t* got) override;

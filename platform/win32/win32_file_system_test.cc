@@ -63,16 +63,16 @@ void UseFile(const std::wstring& stem, const std::wstring& extension) {
   EXPECT_FALSE(Exists(stem + extension));
   EXPECT_TRUE(Exists(stem + L".401"));
   const std::wstring output = stem + L".LIS", made = stem + L".$$$";
-  ASSERT_EQ(file_system.CreateNew(Name(made), &file), kSuccess);
-  EXPECT_EQ(file_system.CopyPermissions(Name(output), file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(made), {}, &file), kSuccess);
+  EXPECT_EQ(file_system.CopyPermissions(Name(output), {}, file), kSuccess);
   EXPECT_EQ(file_system.Close(file), kSuccess);
   EXPECT_EQ(file_system.RenameReplacing(Name(made), Name(output)), kSuccess);
   EXPECT_FALSE(Exists(made));
   EXPECT_TRUE(Exists(output));
   // The attribute of the output now there is seen under its name.
   ASSERT_TRUE(SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_READONLY));
-  ASSERT_EQ(file_system.CreateNew(Name(made), &file), kSuccess);
-  EXPECT_EQ(file_system.CopyPermissions(Name(output), file), kAccessDenied);
+  ASSERT_EQ(file_system.CreateNew(Name(made), {}, &file), kSuccess);
+  EXPECT_EQ(file_system.CopyPermissions(Name(output), {}, file), kAccessDenied);
   EXPECT_EQ(file_system.Close(file), kSuccess);
   EXPECT_EQ(file_system.Remove(Name(made)), kSuccess);
   EXPECT_FALSE(Exists(made));
@@ -129,15 +129,15 @@ TEST(Win32FileSystemTest, CreateNewNeverOpensWhatIsThere) {
   ASSERT_TRUE(CreateDirectoryA((dir / "D.LIS").c_str(), nullptr));
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  EXPECT_EQ(file_system.CreateNew(Name(dir / "OLD.LIS"), &file), kFileExists);
-  EXPECT_EQ(file_system.CreateNew(Name(dir / "old.lis"), &file), kFileExists)
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "OLD.LIS"), {}, &file), kFileExists);
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "old.lis"), {}, &file), kFileExists)
       << "names fold case";
-  EXPECT_NE(file_system.CreateNew(Name(dir / "D.LIS"), &file), kSuccess);
-  EXPECT_EQ(file_system.CreateNew(Name(dir / "NODIR\\X.LIS"), &file),
+  EXPECT_NE(file_system.CreateNew(Name(dir / "D.LIS"), {}, &file), kSuccess);
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "NODIR\\X.LIS"), {}, &file),
             kPathNotFound);
   EXPECT_EQ(dir.Read("OLD.LIS"), "old contents");
 
-  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW.LIS"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW.LIS"), {}, &file), kSuccess);
   size_t written = 0;
   EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
   EXPECT_EQ(written, 3u);
@@ -156,7 +156,7 @@ TEST(Win32FileSystemTest, CopyPermissionsRefusesWhatIsNoWritableDiskFile) {
   ASSERT_TRUE(CreateDirectoryA((dir / "D.LIS").c_str(), nullptr));
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), {}, &file), kSuccess);
   struct Case {
     std::string name;
     int code;
@@ -168,7 +168,7 @@ TEST(Win32FileSystemTest, CopyPermissionsRefusesWhatIsNoWritableDiskFile) {
       {dir / "NODIR\\X.LIS", kPathNotFound},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(file_system.CopyPermissions(Name(c.name), file), c.code)
+    EXPECT_EQ(file_system.CopyPermissions(Name(c.name), {}, file), c.code)
         << c.name;
   }
   EXPECT_EQ(file_system.Close(file), kSuccess);
@@ -363,8 +363,8 @@ TEST(Win32FileSystemTest, RefusesANameThatIsNotWtf8With3) {
   FileHandle file = kNoFile;
   FileIdentity identity;
   EXPECT_EQ(file_system.OpenForReading(bad, &file), kPathNotFound);
-  EXPECT_EQ(file_system.CreateNew(bad, &file), kPathNotFound);
-  EXPECT_EQ(file_system.CopyPermissions(bad, kNoFile), kPathNotFound);
+  EXPECT_EQ(file_system.CreateNew(bad, {}, &file), kPathNotFound);
+  EXPECT_EQ(file_system.CopyPermissions(bad, {}, kNoFile), kPathNotFound);
   EXPECT_EQ(file_system.IdentifyName(bad, &identity), kPathNotFound);
   EXPECT_EQ(file_system.Rename(Name(dir / "A.TXT"), bad), kPathNotFound);
   EXPECT_EQ(file_system.Rename(bad, Name(dir / "B.TXT")), kPathNotFound);
@@ -382,7 +382,7 @@ TEST(Win32FileSystemTest, ReadsAndWritesLargeBlocksWhole) {
   for (size_t i = 0; i < data.size(); i += 4093) data[i] = '\n';
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.CreateNew(Name(dir / "BIG"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "BIG"), {}, &file), kSuccess);
   size_t written = 0;
   EXPECT_EQ(file_system.Write(file, data.data(), data.size(), &written),
             kSuccess);

@@ -61,7 +61,9 @@ class MemoryFileSystem : public FileSystem {
   };
 
   // The permission bits of a file made by AddFile, of a read-only one, and of
-  // one made by CreateNew.
+  // one made by CreateNew to replace another, until it takes that one's
+  // permissions (a file made to replace none takes those of the file it is
+  // made from, or these where it has none).
   static constexpr int kFileMode = 0644;
   static constexpr int kReadOnlyMode = 0444;
   static constexpr int kNewFileMode = 0600;
@@ -95,6 +97,9 @@ class MemoryFileSystem : public FileSystem {
   bool IsSymbolicLink(const std::string& name) const;
   // The permission bits of the file the name leads to; -1 where none is.
   int Mode(const std::string& name) const;
+  // The permission bits that the file the name leads to had when CreateNew
+  // made it; -1 where none is or another call made it.
+  int CreatedMode(const std::string& name) const;
   // Every name, in order.
   std::vector<std::string> Names() const;
   int open_files() const;
@@ -103,8 +108,10 @@ class MemoryFileSystem : public FileSystem {
 
   [[nodiscard]] int OpenForReading(const PathName& name,
                                    FileHandle* file) override;
-  [[nodiscard]] int CreateNew(const PathName& name, FileHandle* file) override;
+  [[nodiscard]] int CreateNew(const PathName& name, const NewFileModel& model,
+                              FileHandle* file) override;
   [[nodiscard]] int CopyPermissions(const PathName& from,
+                                    const NewFileModel& model,
                                     FileHandle file) override;
   [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
                          size_t* got) override;
