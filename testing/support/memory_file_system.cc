@@ -119,8 +119,22 @@ int MemoryFileSystem::open_files() const {
   return static_cast<int>(open_.size());
 }
 
+void MemoryFileSystem::Meanwhile(
+    Operation operation, const std::string& name,
+    std::function<void(MemoryFileSystem&)> what) {
+  meanwhile_.push_back({operation, name, std::move(what)});
+}
+
 const MemoryFileSystem::Fault* MemoryFileSystem::Strike(
     Operation operation, const std::string& name) {
+  for (auto step = meanwhile_.begin(); step != meanwhile_.end(); ++step) {
+    if (step->operation == operation && step->name == name) {
+      auto what = std::move(step->what);
+      meanwhile_.erase(step);
+      what(*this);
+      break;
+    }
+  }
   for (size_t i = 0; i < faults_.size(); ++i) {
     const Fault& fault = faults_[i];
     if (fault.operation == operation && fault.name == name &&

@@ -2,6 +2,7 @@
 #define MARKCONV_TESTING_SUPPORT_MEMORY_FILE_SYSTEM_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -85,6 +86,10 @@ class MemoryFileSystem : public FileSystem {
   // exFAT through FUSE.
   void FoldCase();
   void Inject(const Fault& fault);
+  // Runs what once, just before the first operation of its kind on name (as
+  // a fault names it), as another program's step that falls in between.
+  void Meanwhile(Operation operation, const std::string& name,
+                 std::function<void(MemoryFileSystem&)> what);
   // Gives the file the name leads to these permission bits.
   void SetMode(const std::string& name, int mode);
 
@@ -150,6 +155,12 @@ class MemoryFileSystem : public FileSystem {
   std::map<FileHandle, std::unique_ptr<OpenFile>> open_;
   std::vector<Fault> faults_;
   std::vector<int> seen_;  // per fault: how many operations it has matched
+  struct Step {
+    Operation operation;
+    std::string name;
+    std::function<void(MemoryFileSystem&)> what;
+  };
+  std::vector<Step> meanwhile_;
   bool fold_case_ = false;
   // Case folding: the identity of each spelling of each file.
   std::map<std::pair<uint64_t, std::string>, uint64_t> spellings_;
