@@ -41,8 +41,7 @@ TEST_F(ConvertFileTest, KeepsTheFileAsBackupAndWritesTheTranslation) {
   EXPECT_EQ(file_system_.Names(), (Lines{"REPORT.401", "REPORT.LIS"}));
   EXPECT_EQ(file_system_.Contents("REPORT.401"), kReport);
   EXPECT_EQ(file_system_.Contents("REPORT.LIS"), kReportConverted);
-  EXPECT_EQ(file_system_.CreatedMode("REPORT.LIS"),
-            MemoryFileSystem::kFileMode)
+  EXPECT_EQ(file_system_.CreatedMode("REPORT.LIS"), MemoryFileSystem::kFileMode)
       << "with no earlier output, the named file's bits from the start";
   EXPECT_EQ(file_system_.Mode("REPORT.LIS"), MemoryFileSystem::kFileMode);
   EXPECT_EQ(console_.lines, Lines{"File REPORT.TXT Converted."});

@@ -21,8 +21,8 @@ struct FileAccess {
   bool looked = false;
   // A file itself is under the name, no symbolic link: the fields below hold.
   bool found = false;
-  uint32_t mode = 0;        // its kind and permission bits
-  uint32_t owner = 0;       // the user and group that own it
+  uint32_t mode = 0;   // its kind and permission bits
+  uint32_t owner = 0;  // the user and group that own it
   uint32_t group = 0;
   uint64_t attributes = 0;  // the platform's own marks of the file
 };

@@ -148,7 +148,8 @@ TEST_F(InterruptDeathTest, NeverRemovesAFileItDidNotMake) {
         SetUpProcess();
         PosixFileSystem file_system;
         FileHandle file = kNoFile;
-        if (file_system.CreateNew(Name(dir / "R.$$$"), {}, &file) != kFileExists) {
+        if (file_system.CreateNew(Name(dir / "R.$$$"), {}, &file) !=
+            kFileExists) {
           _exit(1);
         }
         raise(SIGINT);

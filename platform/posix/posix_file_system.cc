@@ -384,7 +384,7 @@ mode_t PosixFileSystem::SourceMode(FileHandle source) {
   if (known != nullptr && known->identified) return known->mode;
   struct stat status;
   return fstat(Descriptor(source), &status) == 0 ? status.st_mode & 07777
-                                                  : 0600;
+                                                 : 0600;
 }
 
 mode_t PosixFileSystem::CreationMode(const NewFileModel& model) {
@@ -417,12 +417,11 @@ bool PosixFileSystem::CopyExtendedAttributes(const char* from, int fd,
     if (length < 0) continue;
     bool is_acl = std::strcmp(attribute, "system.posix_acl_access") == 0;
     if (is_acl) {
-      LimitAclReads(attribute_value_, static_cast<size_t>(length),
-                    source_mode);
+      LimitAclReads(attribute_value_, static_cast<size_t>(length), source_mode);
     }
     // What the file system or the user's rights refuse is passed over.
-    if (fsetxattr(fd, attribute, attribute_value_,
-                  static_cast<size_t>(length), 0) == 0 &&
+    if (fsetxattr(fd, attribute, attribute_value_, static_cast<size_t>(length),
+                  0) == 0 &&
         is_acl) {
       acl = true;
     }

@@ -38,7 +38,7 @@ class PosixFileSystem : public FileSystem {
   struct Known {
     bool identified = false;
     FileIdentity identity;
-    uint32_t mode = 0;  // the permission bits, where identified
+    uint32_t mode = 0;            // the permission bits, where identified
     uint64_t unread_to_size = 0;  // bytes between the last read and the size
     bool at_end = false;
   };

@@ -80,11 +80,11 @@ TEST(RenameFallbacksTest, OnlyATakenNameStopsTheWayToThePlaceholder) {
     int error;
     int code;
   } cases[] = {
-      {EEXIST, kAccessDenied},      {EPERM, kInvalidFunction},
-      {EACCES, kInvalidFunction},   {EOPNOTSUPP, kInvalidFunction},
-      {EXDEV, kInvalidFunction},    {EMLINK, kInvalidFunction},
-      {ENOSYS, kInvalidFunction},   {EIO, kInvalidFunction},
-      {ENOENT, kFileNotFound},      {ENOTDIR, kPathNotFound},
+      {EEXIST, kAccessDenied},       {EPERM, kInvalidFunction},
+      {EACCES, kInvalidFunction},    {EOPNOTSUPP, kInvalidFunction},
+      {EXDEV, kInvalidFunction},     {EMLINK, kInvalidFunction},
+      {ENOSYS, kInvalidFunction},    {EIO, kInvalidFunction},
+      {ENOENT, kFileNotFound},       {ENOTDIR, kPathNotFound},
       {ENAMETOOLONG, kPathNotFound}, {ELOOP, kPathNotFound},
   };
   for (const Case& c : cases) {
@@ -210,7 +210,8 @@ TEST_F(FileKindsTest, CreateNewNeverOpensWhatIsThere) {
   ASSERT_GE(reader, 0);
   FileHandle file = kNoFile;
   for (const std::string& name : names) {
-    EXPECT_EQ(file_system_.CreateNew(Name(name), {}, &file), kFileExists) << name;
+    EXPECT_EQ(file_system_.CreateNew(Name(name), {}, &file), kFileExists)
+        << name;
   }
   close(reader);
   EXPECT_EQ(dir_.Read("A.TXT"), "abc");
@@ -352,8 +353,7 @@ TEST(PosixFileSystemTest, CopyPermissionsGivesTheBitsOfTheFileItself) {
               kSuccess);
     mode_t old_mask = umask(077);
     FileHandle file = kNoFile;
-    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), model, &file),
-              kSuccess);
+    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), model, &file), kSuccess);
     umask(old_mask);
     EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), model, file),
               c.code)
@@ -373,8 +373,7 @@ TEST(PosixFileSystemTest, CopyPermissionsGivesTheBitsOfTheFileItself) {
     ASSERT_EQ(file_system.OpenForReading(Name(dir / "SOURCE"), &model.source),
               kSuccess);
     FileHandle file = kNoFile;
-    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), model, &file),
-              kSuccess);
+    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), model, &file), kSuccess);
     EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), model, file),
               kSuccess);
     EXPECT_EQ(file_system.Close(file), kSuccess);
@@ -414,9 +413,8 @@ MadeModes MakeAsTheConverter(const ScratchDirectory& dir, mode_t mask) {
     if (fstat(static_cast<int>(file), &status) == 0) {
       modes.created = static_cast<int>(status.st_mode & 07777);
     }
-    if (!model.replaces ||
-        file_system->CopyPermissions(Name(dir / "OLD"), model, file) ==
-            kSuccess) {
+    if (!model.replaces || file_system->CopyPermissions(
+                               Name(dir / "OLD"), model, file) == kSuccess) {
       modes.final = static_cast<int>(ModeOf(dir / "NEW"));
     }
     static_cast<void>(file_system->Close(file));
@@ -490,8 +488,9 @@ std::string AttributesOf(const std::string& path) {
     at += static_cast<ssize_t>(name.size()) + 1;
     char value[4096];
     ssize_t length = lgetxattr(path.c_str(), name.c_str(), value, sizeof value);
-    all.push_back(name + "=" +
-                  std::string(value, length < 0 ? 0 : static_cast<size_t>(length)));
+    all.push_back(
+        name + "=" +
+        std::string(value, length < 0 ? 0 : static_cast<size_t>(length)));
   }
   std::sort(all.begin(), all.end());
   std::string joined;
@@ -502,10 +501,10 @@ std::string AttributesOf(const std::string& path) {
 // What getfacl shows of a file's ACL.
 std::string AclOf(const std::string& path) {
   std::string shown;
-  FILE* pipe = popen(("getfacl --omit-header --absolute-names '" + path +
-                      "' 2>/dev/null")
-                         .c_str(),
-                     "r");
+  FILE* pipe = popen(
+      ("getfacl --omit-header --absolute-names '" + path + "' 2>/dev/null")
+          .c_str(),
+      "r");
   if (pipe == nullptr) return shown;
   char buffer[256];
   while (fgets(buffer, sizeof buffer, pipe) != nullptr) shown += buffer;
@@ -522,9 +521,9 @@ TEST(PosixFileSystemTest, TheNewFileKeepsTheAttributesAndAclOfTheOld) {
   if (setxattr(old.c_str(), "user.note", "kept", 4, 0) != 0) {
     GTEST_SKIP() << "the temp folder keeps no user attributes";
   }
-  if (std::system(("setfacl -m u:nobody:---,g::r--,o::r-- '" + old +
-                   "' 2>/dev/null")
-                      .c_str()) != 0) {
+  if (std::system(
+          ("setfacl -m u:nobody:---,g::r--,o::r-- '" + old + "' 2>/dev/null")
+              .c_str()) != 0) {
     GTEST_SKIP() << "no setfacl (acl), or the temp folder keeps no ACL";
   }
   const std::string before = AttributesOf(old), acl = AclOf(old);

@@ -129,8 +129,10 @@ TEST(Win32FileSystemTest, CreateNewNeverOpensWhatIsThere) {
   ASSERT_TRUE(CreateDirectoryA((dir / "D.LIS").c_str(), nullptr));
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  EXPECT_EQ(file_system.CreateNew(Name(dir / "OLD.LIS"), {}, &file), kFileExists);
-  EXPECT_EQ(file_system.CreateNew(Name(dir / "old.lis"), {}, &file), kFileExists)
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "OLD.LIS"), {}, &file),
+            kFileExists);
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "old.lis"), {}, &file),
+            kFileExists)
       << "names fold case";
   EXPECT_NE(file_system.CreateNew(Name(dir / "D.LIS"), {}, &file), kSuccess);
   EXPECT_EQ(file_system.CreateNew(Name(dir / "NODIR\\X.LIS"), {}, &file),

@@ -198,9 +198,8 @@ void SignalAtRandomMoments(int signal_number, int rounds) {
   std::mt19937 random(static_cast<unsigned>(255 + signal_number));
   int ended = 0;
   for (int round = 0; round < rounds; ++round) {
-    const std::string at =
-        std::string(strsignal(signal_number)) + ", round " +
-        std::to_string(round);
+    const std::string at = std::string(strsignal(signal_number)) + ", round " +
+                           std::to_string(round);
     if (dir.Exists("IN.401"))
       rename((dir / "IN.401").c_str(), (dir / "IN.TXT").c_str());
     unlink((dir / "IN.LIS").c_str());
@@ -217,8 +216,9 @@ void SignalAtRandomMoments(int signal_number, int rounds) {
       EXPECT_EQ(dir.Read("IN.LIS"), complete) << at;
     }
     EXPECT_FALSE(dir.Exists("IN.$$$")) << at;
-    bool by_the_signal = signal_number == SIGINT ? result.exit_code == 255
-                                                 : result.signal == signal_number;
+    bool by_the_signal = signal_number == SIGINT
+                             ? result.exit_code == 255
+                             : result.signal == signal_number;
     if (by_the_signal) {
       ++ended;
       // Nothing is shown, unless the signal came after the last line, as

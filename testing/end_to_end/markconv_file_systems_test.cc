@@ -289,18 +289,19 @@ TEST(MarkconvFileSystemsTest, OnExfatAPlaceholderIsNeverTakenForABackup) {
     const std::string place = Path(disk, "race");
     mkdir(place.c_str(), 0755);
     Write(Path(place, "F.TXT"), kText);
-    MarkconvProcess a = UnderStrace(
-        place, {"-e", "trace=rename", "-e",
-                "inject=rename:delay_enter=1000000:when=1"},
-        "F.TXT");
+    MarkconvProcess a =
+        UnderStrace(place,
+                    {"-e", "trace=rename", "-e",
+                     "inject=rename:delay_enter=1000000:when=1"},
+                    "F.TXT");
     for (int wait = 0; wait < 5000 && !Exists(Path(place, "F.401")); ++wait) {
       usleep(1000);
     }
     if (!Exists(Path(place, "F.401"))) return std::string("A made no F.401");
-    MarkconvProcess b = UnderStrace(
-        place, {"-P", "F.401", "-e", "trace=read", "-e",
-                "inject=read:delay_enter=2000000:when=1"},
-        "F.401");
+    MarkconvProcess b = UnderStrace(place,
+                                    {"-P", "F.401", "-e", "trace=read", "-e",
+                                     "inject=read:delay_enter=2000000:when=1"},
+                                    "F.401");
     RunResult one = a.Finish(), two = b.Finish();
     if (one.output != "File F.TXT Converted.\r\n") {
       problems += "A shows '" + one.output + "'; ";

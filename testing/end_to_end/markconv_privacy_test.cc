@@ -46,7 +46,8 @@ bool BitsBeforeTheRename(const std::string& trace, std::vector<int>* bits) {
   std::ifstream in(trace);
   std::string line;
   bool created = false;
-  static const std::regex kCreate(R"(openat\(.*O_CREAT\|O_EXCL.*, (0[0-7]+)\))");
+  static const std::regex kCreate(
+      R"(openat\(.*O_CREAT\|O_EXCL.*, (0[0-7]+)\))");
   static const std::regex kChmod(R"(fchmod\(\d+, (0[0-7]+)\))");
   std::smatch match;
   while (std::getline(in, line)) {
@@ -82,8 +83,8 @@ TEST(MarkconvPrivacyTest, TheNewFileIsNeverMoreOpenThanItsLis) {
        0600},
       {"a named file readable by its group, no earlier LIS", 0640, -1, 0640},
       {"a named file readable by all, no earlier LIS", 0666, -1, 0644},
-      {"an earlier LIS of the group, a named file readable by all", 0644,
-       0660, 0660},
+      {"an earlier LIS of the group, a named file readable by all", 0644, 0660,
+       0660},
   };
   mode_t old_mask = umask(022);
   for (const Case& c : cases) {
@@ -154,8 +155,9 @@ TEST(MarkconvPrivacyTest, OnExt4TheLisKeepsItsAclAttributesAndMarks) {
         if (!Shell("setfacl -m u:nobody:--- " + at + "/N.LIS") ||
             setxattr((at + "/N.LIS").c_str(), "user.note", "kept", 4, 0) != 0 ||
             !Shell("chattr +d " + at + "/N.LIS")) {
-          return std::string(kSkip) + "cannot set an ACL (acl), a user "
-                                      "attribute or chattr +d on ext4";
+          return std::string(kSkip) +
+                 "cannot set an ACL (acl), a user "
+                 "attribute or chattr +d on ext4";
         }
         std::string acl, acl_after, flags;
         Shell("getfacl -c " + at + "/N.LIS", &acl);
@@ -172,13 +174,13 @@ TEST(MarkconvPrivacyTest, OnExt4TheLisKeepsItsAclAttributesAndMarks) {
           problems += "console shows '" + result.output + "'; ";
         }
         std::ifstream in(at + "/N.LIS");
-        if (std::string(std::istreambuf_iterator<char>(in), {}) !=
-            kConverted) {
+        if (std::string(std::istreambuf_iterator<char>(in), {}) != kConverted) {
           problems += "N.LIS is not the translation; ";
         }
         Shell("getfacl -c " + at + "/N.LIS", &acl_after);
         if (acl_after != acl) {
-          problems += "the ACL went from '" + acl + "' to '" + acl_after + "'; ";
+          problems +=
+              "the ACL went from '" + acl + "' to '" + acl_after + "'; ";
         }
         if (NobodyReads(at + "/N.LIS")) problems += "nobody reads N.LIS now; ";
         if (Attribute(at + "/N.LIS", "user.note") != "kept") {
@@ -189,9 +191,9 @@ TEST(MarkconvPrivacyTest, OnExt4TheLisKeepsItsAclAttributesAndMarks) {
           problems += "the no-dump mark went (" + flags + "); ";
         }
         if (ModeOf(at + "/P.LIS") != 0600 || NobodyReads(at + "/P.LIS")) {
-          problems += "P.LIS is " + Octal(ModeOf(at + "/P.LIS")) +
-                      (NobodyReads(at + "/P.LIS") ? ", nobody reads it; "
-                                                  : "; ");
+          problems +=
+              "P.LIS is " + Octal(ModeOf(at + "/P.LIS")) +
+              (NobodyReads(at + "/P.LIS") ? ", nobody reads it; " : "; ");
         }
         return problems;
       },

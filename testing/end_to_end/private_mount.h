@@ -97,8 +97,8 @@ class ScenarioDisk {
       if (!why_not_.empty()) Unmount(served_);
       return;
     }
-    why_not_ = kind == Kind::kSshfs ? MountSshfs(dir)
-                                    : MountImage(dir, kind, disk_);
+    why_not_ =
+        kind == Kind::kSshfs ? MountSshfs(dir) : MountImage(dir, kind, disk_);
   }
   ~ScenarioDisk() {
     if (!why_not_.empty()) return;

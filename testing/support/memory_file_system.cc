@@ -119,9 +119,8 @@ int MemoryFileSystem::open_files() const {
   return static_cast<int>(open_.size());
 }
 
-void MemoryFileSystem::Meanwhile(
-    Operation operation, const std::string& name,
-    std::function<void(MemoryFileSystem&)> what) {
+void MemoryFileSystem::Meanwhile(Operation operation, const std::string& name,
+                                 std::function<void(MemoryFileSystem&)> what) {
   meanwhile_.push_back({operation, name, std::move(what)});
 }
 
@@ -235,8 +234,8 @@ int MemoryFileSystem::CreateNew(const PathName& name, const NewFileModel& model,
   const OpenFile* source = Find(model.source);
   AddFile(key, "");
   std::shared_ptr<Node> node = FindName(key)->second.node;
-  node->mode = model.replaces || source == nullptr ? kNewFileMode
-                                                   : source->node->mode;
+  node->mode =
+      model.replaces || source == nullptr ? kNewFileMode : source->node->mode;
   node->created_mode = node->mode;
   *file = Open(node, key, key);
   return kSuccess;
