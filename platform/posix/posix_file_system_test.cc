@@ -557,10 +557,10 @@ TEST(PosixFileSystemTest, TheNewFileKeepsTheNoDumpMarkOfTheOld) {
   }
   ASSERT_GE(MakeAsTheConverter(dir, 022).final, 0);
   int fd = open((dir / "NEW").c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
   int flags = 0;
-  EXPECT_EQ(ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
-  close(fd);
+  bool got = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (fd >= 0) close(fd);
+  EXPECT_TRUE(got);
   EXPECT_NE(flags & FS_NODUMP_FL, 0);
 }
 

@@ -145,7 +145,7 @@ TEST(MarkconvPrivacyTest, OnExt4TheLisKeepsItsAclAttributesAndMarks) {
       [&] {
         ScenarioDisk disk(dir, ScenarioDisk::Kind::kExt4);
         if (!disk.why_not().empty()) return disk.why_not();
-        const std::string at = disk.path();
+        const std::string& at = disk.path();
         std::string problems;
         // An earlier LIS that keeps nobody out, with a note and no-dump.
         std::ofstream(at + "/N.TXT") << kText;
