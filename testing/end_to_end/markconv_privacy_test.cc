@@ -12,9 +12,9 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "testing/end_to_end/markconv_runner.h"
@@ -39,6 +39,15 @@ std::string Octal(int mode) {
   return digits;
 }
 
+// The octal number that ends a call's arguments in strace's line ("...,
+// 0640)   = 4"; no name here holds a parenthesis), or -1.
+int LastOctal(const std::string& line) {
+  size_t end = line.find(')');
+  size_t start = line.rfind(", 0", end);
+  if (end == std::string::npos || start == std::string::npos) return -1;
+  return std::stoi(line.substr(start + 2, end - start - 2), nullptr, 8);
+}
+
 // The bits the new file was asked for at its creation and every fchmod's
 // bits before the rename onto the LIS, as strace shows them; false where
 // the trace holds no creation.
@@ -46,19 +55,13 @@ bool BitsBeforeTheRename(const std::string& trace, std::vector<int>* bits) {
   std::ifstream in(trace);
   std::string line;
   bool created = false;
-  static const std::regex kCreate(
-      R"(openat\(.*O_CREAT\|O_EXCL.*, (0[0-7]+)\))");
-  static const std::regex kChmod(R"(fchmod\(\d+, (0[0-7]+)\))");
-  std::smatch match;
   while (std::getline(in, line)) {
-    if (line.find("rename(") != std::string::npos ||
-        line.find("renameat(") != std::string::npos) {
-      break;
-    }
-    if (std::regex_search(line, match, kCreate) ||
-        (created && std::regex_search(line, match, kChmod))) {
+    if (line.starts_with("rename(") || line.starts_with("renameat(")) break;
+    if ((line.starts_with("openat(") &&
+         line.find("O_CREAT|O_EXCL") != std::string::npos) ||
+        (created && line.starts_with("fchmod("))) {
       created = true;
-      bits->push_back(std::stoi(match[1].str(), nullptr, 8));
+      bits->push_back(LastOctal(line));
     }
   }
   return created;
