@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks what was installed:
-# the binary converts a file, and the manual page renders without a warning
-# and shows its markers.
+# the binary converts a file, and the manual page renders without a warning,
+# as Linux's page (its Windows text left out), and shows its markers.
 # Usage: install_test.sh BUILD [EMULATOR...]; in a cross build the installed
 # binary runs behind the emulator command that follows the build directory.
 set -eu
@@ -22,11 +22,32 @@ printf 'Total #TN#\r\n' | cmp - R.LIS
 printf 'Total @TN@\r\n' | cmp - R.401
 
 page="$prefix/share/man/man1/markconv.1.gz"
-warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1)
-if [ -n "$warnings" ]; then
-  echo "the manual page renders with warnings: $warnings" >&2
-  exit 1
-fi
+# The page and the Windows manual made from the same source (-rmW=1).
+for variant in -rmW=0 -rmW=1; do
+  warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z "$variant" 2>&1)
+  if [ -n "$warnings" ]; then
+    echo "the manual page ($variant) renders with warnings: $warnings" >&2
+    exit 1
+  fi
+done
+# As man shows it, the page is Linux's: none of the Windows manual's text.
+shown=$(gzip -dc "$page" | groff -man -Tascii -P-cbou | tr -s ' \n' '  ')
+for windows in 'Ctrl-Break' 'chcp' 'PowerShell' 'Wildcards' '8.3' \
+    'read-only attribute'; do
+  case $shown in
+    *"$windows"*)
+      echo "the manual page shows the Windows text '$windows'" >&2
+      exit 1
+      ;;
+  esac
+done
+case $shown in
+  *'A symbolic link to a regular file is followed for reading'*) ;;
+  *)
+    echo "the manual page lacks its Linux text" >&2
+    exit 1
+    ;;
+esac
 gzip -dc "$page" | grep -q '^\.TH MARKCONV 1 .*markconv [0-9]'
 # The markers in the text and in the example, as written.
 for marker in '^\.BR? @UN@UN@' '@DD@\.@DM@\.@DY@' ' 24  DD  @DD@  #DD#'; do

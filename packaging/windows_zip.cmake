@@ -1,6 +1,7 @@
 # The zip for Windows (cpack -G ZIP): markconv-VERSION-win64.zip holds a
 # folder of that name with markconv.exe, the read-me for Windows users, the
-# manual as plain text and the copyright, each text with CR LF line ends.
+# Windows manual as plain text and the copyright, each text with CR LF line
+# ends.
 
 install(TARGETS markconv RUNTIME DESTINATION .)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows zip and checks what it holds: markconv.exe, which needs
 # no DLL beyond Windows's own and converts a file, and the read-me for
-# Windows users, the manual and the copyright as texts with CR LF line ends.
+# Windows users, the Windows manual and the copyright as texts with CR LF
+# line ends.
 # Usage: zip_test.sh BUILD OBJDUMP EMULATOR...
 set -euo pipefail
 
@@ -40,6 +41,25 @@ if grep -q 'cmake' README.txt; then
   exit 1
 fi
 grep -q 'MARKCONV(1)' markconv.txt
+# The manual of the Windows user: wildcards and their 8.3 match, cmd and
+# PowerShell, code pages, Ctrl-Break; none of the Linux page's own text.
+# The text is looked at as one line: groff breaks lines where it likes.
+manual=$(tr -s ' \r\n' '   ' <markconv.txt)
+for windows in 'Wildcards' 'short name of NOTES.TXTA is NOTES~1.TXT' \
+    'C:\Templates> markconv *.TXT' 'PS C:\Templates> .\markconv *.TXT' \
+    'chcp 65001' 'Ctrl-C and Ctrl-Break' 'read-only attribute' \
+    'without sharing it for deleting'; do
+  if [[ $manual != *"$windows"* ]]; then
+    echo "markconv.txt lacks '$windows'" >&2
+    exit 1
+  fi
+done
+linux='FIFO|socket|symbolic|sed\(1\)|/tmp|owner and group|signal|umask'
+if grep -Eiq "$linux" <<<"$manual"; then
+  echo "markconv.txt holds the Linux page's text:" >&2
+  grep -Eio ".{30}($linux).{30}" <<<"$manual" >&2
+  exit 1
+fi
 # The markers in the text and in the example, as written.
 for marker in '@UN@UN@ becomes #UN#UN@' '@DD@\.@DM@\.@DY@' '24  DD  @DD@  #DD#'; do
   if ! grep -q "$marker" markconv.txt; then
@@ -60,6 +80,18 @@ if [[ $dlls != "ADVAPI32.dll KERNEL32.dll msvcrt.dll " ]]; then
   echo "markconv.exe needs the DLLs $dlls" >&2
   exit 1
 fi
+
+# Address space randomisation anywhere in 64 bits, and no code run from
+# data: the relocations that let Windows move the image, and its marks.
+sections=$("$objdump" -h markconv.exe)
+grep -q ' \.reloc ' <<<"$sections"
+characteristics=$("$objdump" -p markconv.exe)
+for mark in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+  if ! grep -q "^\s*$mark\$" <<<"$characteristics"; then
+    echo "markconv.exe is not marked $mark" >&2
+    exit 1
+  fi
+done
 
 printf 'Total @TN@\r\n' >R.TXT
 "$@" ./markconv.exe R.TXT >console </dev/null
