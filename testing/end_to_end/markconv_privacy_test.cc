@@ -100,8 +100,11 @@ TEST(MarkconvPrivacyTest, TheNewFileIsNeverMoreOpenThanItsLis) {
     }
     const std::string trace = dir / "trace";
     std::string shown;
-    ASSERT_TRUE(Shell("cd '" + dir.path() + "' && strace -o '" + trace +
-                          "' -e trace=openat,fchmod,rename,renameat '" +
+    // LeakSanitizer, in a sanitized build, cannot work under strace.
+    ASSERT_TRUE(Shell("cd '" + dir.path() +
+                          "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                          "detect_leaks=0\" strace -o '" +
+                          trace + "' -e trace=openat,fchmod,rename,renameat '" +
                           std::end(kMarkconvCommand)[-1] + "' A.TXT",
                       &shown))
         << c.what;
