@@ -61,29 +61,6 @@ std::string Path(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-// Runs scenario on a disk of the kind, mounted in a mount namespace of its
-// own; skips the test where the machine cannot, and expects the scenario to
-// report nothing.
-void OnDisk(
-    ScenarioDisk::Kind kind,
-    const std::function<std::string(const std::string& disk,
-                                    const ScratchDirectory& dir)>& scenario) {
-  ScratchDirectory dir;
-  bool skipped = false;
-  std::string report = InPrivateMountNamespace(
-      [&] {
-        ScenarioDisk disk(dir, kind);
-        if (!disk.why_not().empty()) return disk.why_not();
-        return scenario(disk.path(), dir);
-      },
-      &skipped);
-  if (skipped) GTEST_SKIP() << "needs root and mount namespaces";
-  if (report.starts_with(kSkip)) {
-    GTEST_SKIP() << report.substr(std::string_view(kSkip).size());
-  }
-  EXPECT_EQ(report, "");
-}
-
 // "" where exFAT through FUSE lacks what these tests are about, or why not.
 std::string CheckExfat(const std::string& disk) {
   std::string a = disk + "/premise", b = disk + "/PREMISE.2";

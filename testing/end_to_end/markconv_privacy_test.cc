@@ -145,70 +145,56 @@ std::string Attribute(const std::string& path, const char* name) {
 }
 
 TEST(MarkconvPrivacyTest, OnExt4TheLisKeepsItsAclAttributesAndMarks) {
-  ScratchDirectory dir;
-  bool skipped = false;
-  std::string report = InPrivateMountNamespace(
-      [&] {
-        ScenarioDisk disk(dir, ScenarioDisk::Kind::kExt4);
-        if (!disk.why_not().empty()) return disk.why_not();
-        const std::string& at = disk.path();
-        std::string problems;
-        // An earlier LIS that keeps nobody out, with a note and no-dump.
-        std::ofstream(at + "/N.TXT") << kText;
-        std::ofstream(at + "/N.LIS") << "earlier";
-        chmod((at + "/N.TXT").c_str(), 0644);
-        chmod((at + "/N.LIS").c_str(), 0644);
-        if (!Shell("setfacl -m u:nobody:--- " + at + "/N.LIS") ||
-            setxattr((at + "/N.LIS").c_str(), "user.note", "kept", 4, 0) != 0 ||
-            !Shell("chattr +d " + at + "/N.LIS")) {
-          return std::string(kSkip) +
-                 "cannot set an ACL (acl), a user "
-                 "attribute or chattr +d on ext4";
-        }
-        std::string acl, acl_after, flags;
-        Shell("getfacl -c " + at + "/N.LIS", &acl);
-        if (NobodyReads(at + "/N.LIS")) problems += "nobody reads N.LIS; ";
-        // A private named file, an earlier LIS that lets nobody read.
-        std::ofstream(at + "/P.TXT") << kText;
-        std::ofstream(at + "/P.LIS") << "earlier";
-        chmod((at + "/P.TXT").c_str(), 0600);
-        Shell("setfacl -m u:nobody:r--,o::r-- " + at + "/P.LIS");
+  OnDisk(ScenarioDisk::Kind::kExt4, [](const std::string& at,
+                                       const ScratchDirectory&) {
+    std::string problems;
+    // An earlier LIS that keeps nobody out, with a note and no-dump.
+    std::ofstream(at + "/N.TXT") << kText;
+    std::ofstream(at + "/N.LIS") << "earlier";
+    chmod((at + "/N.TXT").c_str(), 0644);
+    chmod((at + "/N.LIS").c_str(), 0644);
+    if (!Shell("setfacl -m u:nobody:--- " + at + "/N.LIS") ||
+        setxattr((at + "/N.LIS").c_str(), "user.note", "kept", 4, 0) != 0 ||
+        !Shell("chattr +d " + at + "/N.LIS")) {
+      return std::string(kSkip) +
+             "cannot set an ACL (acl), a user "
+             "attribute or chattr +d on ext4";
+    }
+    std::string acl, acl_after, flags;
+    Shell("getfacl -c " + at + "/N.LIS", &acl);
+    if (NobodyReads(at + "/N.LIS")) problems += "nobody reads N.LIS; ";
+    // A private named file, an earlier LIS that lets nobody read.
+    std::ofstream(at + "/P.TXT") << kText;
+    std::ofstream(at + "/P.LIS") << "earlier";
+    chmod((at + "/P.TXT").c_str(), 0600);
+    Shell("setfacl -m u:nobody:r--,o::r-- " + at + "/P.LIS");
 
-        RunResult result = MarkconvProcess(at, {"N.TXT", "P.TXT"}).Finish();
-        if (result.output !=
-            "File N.TXT Converted.\r\nFile P.TXT Converted.\r\n") {
-          problems += "console shows '" + result.output + "'; ";
-        }
-        std::ifstream in(at + "/N.LIS");
-        if (std::string(std::istreambuf_iterator<char>(in), {}) != kConverted) {
-          problems += "N.LIS is not the translation; ";
-        }
-        Shell("getfacl -c " + at + "/N.LIS", &acl_after);
-        if (acl_after != acl) {
-          problems +=
-              "the ACL went from '" + acl + "' to '" + acl_after + "'; ";
-        }
-        if (NobodyReads(at + "/N.LIS")) problems += "nobody reads N.LIS now; ";
-        if (Attribute(at + "/N.LIS", "user.note") != "kept") {
-          problems += "user.note is " + Attribute(at + "/N.LIS", "user.note");
-        }
-        Shell("lsattr -d " + at + "/N.LIS", &flags);
-        if (flags.substr(0, flags.find(' ')).find('d') == std::string::npos) {
-          problems += "the no-dump mark went (" + flags + "); ";
-        }
-        if (ModeOf(at + "/P.LIS") != 0600 || NobodyReads(at + "/P.LIS")) {
-          problems +=
-              "P.LIS is " + Octal(ModeOf(at + "/P.LIS")) +
-              (NobodyReads(at + "/P.LIS") ? ", nobody reads it; " : "; ");
-        }
-        return problems;
-      },
-      &skipped);
-  if (skipped) GTEST_SKIP() << "needs root and mount namespaces";
-  if (report.starts_with(kSkip)) {
-    GTEST_SKIP() << report.substr(std::string_view(kSkip).size());
-  }
-  EXPECT_EQ(report, "");
+    RunResult result = MarkconvProcess(at, {"N.TXT", "P.TXT"}).Finish();
+    if (result.output != "File N.TXT Converted.\r\nFile P.TXT Converted.\r\n") {
+      problems += "console shows '" + result.output + "'; ";
+    }
+    std::ifstream in(at + "/N.LIS");
+    if (std::string(std::istreambuf_iterator<char>(in), {}) != kConverted) {
+      problems += "N.LIS is not the translation; ";
+    }
+    Shell("getfacl -c " + at + "/N.LIS", &acl_after);
+    if (acl_after != acl) {
+      problems += "the ACL went from '" + acl + "' to '" + acl_after + "'; ";
+    }
+    if (NobodyReads(at + "/N.LIS")) problems += "nobody reads N.LIS now; ";
+    if (Attribute(at + "/N.LIS", "user.note") != "kept") {
+      problems += "user.note is " + Attribute(at + "/N.LIS", "user.note");
+    }
+    Shell("lsattr -d " + at + "/N.LIS", &flags);
+    if (flags.substr(0, flags.find(' ')).find('d') == std::string::npos) {
+      problems += "the no-dump mark went (" + flags + "); ";
+    }
+    if (ModeOf(at + "/P.LIS") != 0600 || NobodyReads(at + "/P.LIS")) {
+      problems += "P.LIS is " + Octal(ModeOf(at + "/P.LIS")) +
+                  (NobodyReads(at + "/P.LIS") ? ", nobody reads it; " : "; ");
+    }
+    return problems;
+  });
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "gtest/gtest.h"
 #include "testing/end_to_end/markconv_runner.h"
 #include "testing/support/scratch_directory.h"
 
@@ -165,5 +167,28 @@ class ScenarioDisk {
   std::string loop_;
   std::string why_not_;
 };
+
+// Runs scenario on a disk of the kind, mounted in a mount namespace of its
+// own; skips the test where the machine cannot, and expects the scenario to
+// report nothing.
+inline void OnDisk(
+    ScenarioDisk::Kind kind,
+    const std::function<std::string(const std::string& disk,
+                                    const ScratchDirectory& dir)>& scenario) {
+  ScratchDirectory dir;
+  bool skipped = false;
+  std::string report = InPrivateMountNamespace(
+      [&] {
+        ScenarioDisk disk(dir, kind);
+        if (!disk.why_not().empty()) return disk.why_not();
+        return scenario(disk.path(), dir);
+      },
+      &skipped);
+  if (skipped) GTEST_SKIP() << "needs root and mount namespaces";
+  if (report.starts_with(kSkip)) {
+    GTEST_SKIP() << report.substr(std::string_view(kSkip).size());
+  }
+  EXPECT_EQ(report, "");
+}
 
 #endif  // MARKCONV_TESTING_END_TO_END_PRIVATE_MOUNT_H_
