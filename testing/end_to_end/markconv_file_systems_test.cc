@@ -121,6 +121,12 @@ std::vector<Case> ExfatCases() {
        "",
        {{"x.lis", kText}, {"x.401", kOldBackup}},
        {"x.$$$"}},
+      {"a backup named is converted where it is",
+       {{"B.401", kText}, {"B.LIS", "earlier"}},
+       "B.401",
+       "File B.401 Converted.\r\n",
+       {{"B.401", kText}, {"B.LIS", kConverted}},
+       {"B.$$$"}},
       {"y.lis is renamed first, so y.LIS is a file of its own",
        {{"y.lis", kText}},
        "y.lis",
@@ -316,8 +322,11 @@ TEST(MarkconvFileSystemsTest, OnSshfsWithoutHardLinksABackupIsMade) {
     Write(Path(disk, "R.TXT"), kText);
     Write(Path(disk, "S.TXT"), kText);
     Write(Path(disk, "S.401"), kOldBackup);
-    RunResult result = MarkconvProcess(disk, {"R.TXT", "S.TXT"}).Finish();
-    if (result.output != "File R.TXT Converted.\r\nFile S.TXT Converted.\r\n") {
+    RunResult result =
+        MarkconvProcess(disk, {"R.TXT", "S.TXT", "R.401"}).Finish();
+    if (result.output !=
+        "File R.TXT Converted.\r\nFile S.TXT Converted.\r\n"
+        "File R.401 Converted.\r\n") {
       problems += "console shows '" + result.output + "'; ";
     }
     if (Exists(Path(disk, "R.TXT")) || Read(Path(disk, "R.401")) != kText) {
