@@ -59,6 +59,10 @@ std::function<bool(int)> EndedBy(int signal_number) {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// What the process prints: nothing, but for the line that qemu-user, in a
+// cross build, prints of a signal that dumps core.
+constexpr char kPrintsNothing[] = "^(qemu: uncaught target signal [0-9]+ .*)?$";
+
 TEST_F(InterruptDeathTest, RemovesTheNewFileNotYetPutInPlace) {
   for (int signal_number : kEndingSignals) {
     ScratchDirectory dir;
@@ -68,7 +72,7 @@ TEST_F(InterruptDeathTest, RemovesTheNewFileNotYetPutInPlace) {
       return file_system.Write(file, "x", 1, &written) == kSuccess;
     };
     EXPECT_EXIT(MakeThenInterrupt(made, write_a_byte, signal_number),
-                EndedBy(signal_number), "^$")
+                EndedBy(signal_number), kPrintsNothing)
         << strsignal(signal_number);
     EXPECT_FALSE(dir.Exists("R.$$$")) << strsignal(signal_number);
   }
@@ -173,7 +177,7 @@ TEST_F(InterruptDeathTest, AHeldInterruptEndsTheProgramOnceLetGo) {
           }
           _exit(2);
         },
-        EndedBy(signal_number), "^$")
+        EndedBy(signal_number), kPrintsNothing)
         << strsignal(signal_number);
     EXPECT_TRUE(dir.Exists("REACHED")) << strsignal(signal_number);
   }
