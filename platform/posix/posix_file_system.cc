@@ -82,6 +82,7 @@ constexpr uint64_t kNoDump = 0;
 // Looks at the name itself, not following a symbolic link, in one call: its
 // kind, identity, owner and bits, and where the system tells them, its marks.
 int LookAtName(const char* name, struct stat* status, uint64_t* marks) {
+  *status = {};
   *marks = 0;
 #if defined(__linux__) && defined(STATX_ATTR_NODUMP)
   struct statx found;
@@ -90,7 +91,6 @@ int LookAtName(const char* name, struct stat* status, uint64_t* marks) {
     return errno == ENOSYS ? (lstat(name, status) == 0 ? kSuccess : LastError())
                            : LastError();
   }
-  *status = {};
   status->st_dev = makedev(found.stx_dev_major, found.stx_dev_minor);
   status->st_ino = found.stx_ino;
   status->st_mode = found.stx_mode;
