@@ -51,10 +51,13 @@ enum class Output {
 // is touched yet. The output name is replaced, never followed, so what it
 // leads to is never written; but a named file that is a symbolic link to the
 // output name would be renamed into a backup that leads to the translation.
+// What the look found of the output name itself goes into *replaced, for the
+// new file to take.
 Output LookAtOutput(FileSystem& file_system, const PathName& output_name,
-                    const FileIdentity& named) {
+                    const FileIdentity& named, FileAccess* replaced) {
   FileIdentity output;
   int code = file_system.IdentifyName(output_name, &output);
+  *replaced = output.access;
   if (code == kFileNotFound || code == kPathNotFound) return Output::kNothing;
   if (code != kSuccess) return Output::kFile;
   return !output.regular || SameFile(output, named) ? Output::kAstray
@@ -64,12 +67,13 @@ Output LookAtOutput(FileSystem& file_system, const PathName& output_name,
 // Makes the new file beside the output, under the first of its names that no
 // file has; *new_name is that name.
 int MakeNewFile(FileSystem& file_system, const DerivedNames& names,
-                PathName* new_name, FileHandle* file) {
+                const NewFileModel& model, PathName* new_name,
+                FileHandle* file) {
   int code = kFileExists;
   for (int attempt = 0; attempt < kNewFileNames && code == kFileExists;
        ++attempt) {
     names.NewFileName(attempt, new_name);
-    code = file_system.CreateNew(*new_name, file);
+    code = file_system.CreateNew(*new_name, model, file);
   }
   return code;
 }
@@ -79,21 +83,33 @@ int MakeNewFile(FileSystem& file_system, const DerivedNames& names,
 // what stood there; on any failure the new file goes again and the output
 // name keeps what it had. An earlier output lends the new one its
 // permissions, or refuses it; where there was none, there is nothing to look
-// at again. Closes source.
+// at again. A translation made in place of a backup is put in place only
+// while the named file's name still leads to the file read: where backups are
+// made by an empty placeholder first, another run's placeholder could have
+// been read under it. Closes source.
 void WriteOutput(FileSystem& file_system, const DerivedNames& names,
-                 Output earlier, FileHandle source,
+                 const NewFileModel& model, const FileIdentity* read_in_place,
                  ConversionFailure& failure) {
   const PathName& output_name = names.output();
   PathName new_name;
   FileHandle output = kNoFile;
-  failure.Note(MakeNewFile(file_system, names, &new_name, &output));
-  if (!failure.failed() && earlier != Output::kNothing) {
-    failure.Note(file_system.CopyPermissions(output_name, output));
+  failure.Note(MakeNewFile(file_system, names, model, &new_name, &output));
+  if (!failure.failed() && model.replaces) {
+    failure.Note(file_system.CopyPermissions(output_name, model, output));
   }
-  if (!failure.failed()) TranslateLines(file_system, source, output, failure);
-  failure.Note(file_system.Close(source));
+  if (!failure.failed()) {
+    TranslateLines(file_system, model.source, output, failure);
+  }
+  failure.Note(file_system.Close(model.source));
   if (output == kNoFile) return;
   failure.Note(file_system.Close(output));
+  if (!failure.failed() && read_in_place != nullptr) {
+    FileIdentity now;
+    failure.Note(file_system.IdentifyName(names.named(), &now));
+    if (!failure.failed() && !SameFile(now, *read_in_place)) {
+      failure.Note(kAccessDenied);
+    }
+  }
   if (!failure.failed()) {
     failure.Note(file_system.RenameReplacing(new_name, output_name));
   }
@@ -130,7 +146,11 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   }
   const PathName& output_name = names.output();
 
-  Output earlier = LookAtOutput(file_system, output_name, named);
+  NewFileModel model;
+  model.source = source;
+  Output earlier =
+      LookAtOutput(file_system, output_name, named, &model.replaced);
+  model.replaces = earlier != Output::kNothing;
   if (earlier == Output::kAstray) {
     let_go();
     ShowRenameError(console, kAccessDenied);
@@ -156,8 +176,14 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
     let_go();
     return;
   }
+  // The named file can be a placeholder of another run only under a backup
+  // name, which is its own backup name.
+  bool own_backup =
+      renamed == kAccessDenied &&
+      EqualIgnoringCase(names.named().view(), names.backup().view());
   ConversionFailure failure;
-  WriteOutput(file_system, names, earlier, source, failure);
+  WriteOutput(file_system, names, model, own_backup ? &named : nullptr,
+              failure);
   if (!failure.failed()) {
     ShowConverted(console, names.named());
   }

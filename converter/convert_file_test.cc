@@ -41,8 +41,9 @@ TEST_F(ConvertFileTest, KeepsTheFileAsBackupAndWritesTheTranslation) {
   EXPECT_EQ(file_system_.Names(), (Lines{"REPORT.401", "REPORT.LIS"}));
   EXPECT_EQ(file_system_.Contents("REPORT.401"), kReport);
   EXPECT_EQ(file_system_.Contents("REPORT.LIS"), kReportConverted);
-  EXPECT_EQ(file_system_.Mode("REPORT.LIS"), MemoryFileSystem::kNewFileMode)
-      << "with no earlier output, what a new file gets";
+  EXPECT_EQ(file_system_.CreatedMode("REPORT.LIS"), MemoryFileSystem::kFileMode)
+      << "with no earlier output, the named file's bits from the start";
+  EXPECT_EQ(file_system_.Mode("REPORT.LIS"), MemoryFileSystem::kFileMode);
   EXPECT_EQ(console_.lines, Lines{"File REPORT.TXT Converted."});
 }
 
@@ -631,6 +632,57 @@ TEST_F(ConvertFileTest, AFailedConversionIsRedoneFromItsBackup) {
   EXPECT_EQ(file_system_.Contents("R.LIS"), kConverted);
   EXPECT_EQ(file_system_.Names(), (Lines{"R.401", "R.LIS"}));
   EXPECT_EQ(file_system_.Contents("R.401"), kText);
+}
+
+TEST_F(ConvertFileTest, APlaceholderReadUnderTheBackupNameIsNeverPutInPlace) {
+  // Run A makes F.401 an empty placeholder, then renames F.TXT onto it; this
+  // run, on F.401, read the placeholder before that rename. Its translation
+  // fails in silence, and F.LIS keeps what it had.
+  for (bool earlier : {false, true}) {
+    MemoryFileSystem file_system;
+    RecordingConsole console;
+    file_system.AddFile("F.TXT", kText);
+    file_system.AddFile("F.401", "");
+    if (earlier) file_system.AddFile("F.LIS", "earlier");
+    file_system.Meanwhile(Operation::kClose, "F.401", [](MemoryFileSystem& fs) {
+      EXPECT_EQ(fs.RenameReplacing(PathName("F.TXT"), PathName("F.401")),
+                kSuccess);
+    });
+    ConvertFile(PathName("F.401"), file_system, console);
+    EXPECT_TRUE(console.lines.empty()) << earlier;
+    EXPECT_EQ(file_system.Contents("F.401"), kText) << earlier;
+    EXPECT_EQ(file_system.Exists("F.LIS"), earlier);
+    EXPECT_EQ(file_system.Contents("F.LIS"), earlier ? "earlier" : "");
+    EXPECT_EQ(file_system.Names().size(), earlier ? 2u : 1u)
+        << "no new file stays";
+    EXPECT_EQ(file_system.open_files(), 0);
+  }
+  // Where the name still leads to the file read, it is converted.
+  file_system_.AddFile("F.401", kText);
+  Convert("F.401");
+  EXPECT_EQ(console_.lines, Lines{"File F.401 Converted."});
+  EXPECT_EQ(file_system_.Contents("F.LIS"), kConverted);
+}
+
+TEST_F(ConvertFileTest, APrivateNamedFileGivesAPrivateOutput) {
+  // Never more readable than the named file, from the start, whatever an
+  // earlier output let read.
+  file_system_.AddFile("SECRET.TXT", kText);
+  file_system_.SetMode("SECRET.TXT", 0600);
+  file_system_.AddFile("SHARED.TXT", kText);
+  file_system_.SetMode("SHARED.TXT", 0640);
+  file_system_.AddFile("SHARED.LIS", "earlier");
+  file_system_.SetMode("SHARED.LIS", 0666);
+  Convert("SECRET.TXT");
+  Convert("SHARED.TXT");
+  EXPECT_EQ(console_.lines, (Lines{"File SECRET.TXT Converted.",
+                                   "File SHARED.TXT Converted."}));
+  EXPECT_EQ(file_system_.CreatedMode("SECRET.LIS"), 0600);
+  EXPECT_EQ(file_system_.Mode("SECRET.LIS"), 0600);
+  EXPECT_EQ(file_system_.CreatedMode("SHARED.LIS"),
+            MemoryFileSystem::kNewFileMode)
+      << "owner-only until it has the earlier output's bits";
+  EXPECT_EQ(file_system_.Mode("SHARED.LIS"), 0662);
 }
 
 TEST_F(ConvertFileTest, ANewFileThatCannotBeRemovedIsAllThatStays) {

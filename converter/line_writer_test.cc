@@ -33,7 +33,7 @@ std::string CompleteOutput() {
 std::string WriteAll(MemoryFileSystem& file_system, ConversionFailure* failure,
                      bool behind = false) {
   FileHandle file = kNoFile;
-  EXPECT_EQ(file_system.CreateNew(PathName("OUT"), &file), kSuccess);
+  EXPECT_EQ(file_system.CreateNew(PathName("OUT"), {}, &file), kSuccess);
   {
     LineWriter writer(file_system, file, *failure, storage);
     for (int i = 0; i < kLines; ++i) {
@@ -63,7 +63,7 @@ TEST(LineWriterTest, WritesLargeRunsAsTheyAre) {
   const std::string all = CompleteOutput();
   MemoryFileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.CreateNew(PathName("OUT"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(PathName("OUT"), {}, &file), kSuccess);
   ConversionFailure failure;
   {
     LineWriter writer(file_system, file, failure, storage);
@@ -99,7 +99,7 @@ TEST(LineWriterTest, WritesShapedLinesAsTheyAreOnceHandedOver) {
   for (size_t step : {size_t{1}, size_t{61}, size_t{kShapeRoom}}) {
     MemoryFileSystem file_system;
     FileHandle file = kNoFile;
-    ASSERT_EQ(file_system.CreateNew(PathName("OUT"), &file), kSuccess);
+    ASSERT_EQ(file_system.CreateNew(PathName("OUT"), {}, &file), kSuccess);
     ConversionFailure failure;
     {
       LineWriter writer(file_system, file, failure, storage);

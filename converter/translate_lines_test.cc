@@ -24,7 +24,7 @@ std::string TranslateFile(MemoryFileSystem& file_system,
                           ConversionFailure* failure) {
   FileHandle source = kNoFile, output = kNoFile;
   EXPECT_EQ(file_system.OpenForReading(PathName("IN"), &source), kSuccess);
-  EXPECT_EQ(file_system.CreateNew(PathName("OUT"), &output), kSuccess);
+  EXPECT_EQ(file_system.CreateNew(PathName("OUT"), {}, &output), kSuccess);
   TranslateLines(file_system, source, output, *failure);
   EXPECT_EQ(file_system.Close(source), kSuccess);
   EXPECT_EQ(file_system.Close(output), kSuccess);

@@ -18,7 +18,7 @@ char* const kStorage[WriteBehind::kBlocks] = {storage[0], storage[1],
 std::string HandOverBlocks(MemoryFileSystem& file_system, int count,
                            int* code) {
   FileHandle file = kNoFile;
-  EXPECT_EQ(file_system.CreateNew(PathName("OUT"), &file), kSuccess);
+  EXPECT_EQ(file_system.CreateNew(PathName("OUT"), {}, &file), kSuccess);
   {
     WriteBehind behind(file_system, file, kStorage);
     EXPECT_TRUE(behind.running());

@@ -11,12 +11,41 @@
 using FileHandle = intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
+// What a look at a name found of the file there itself, not through a
+// symbolic link: for a new file that is to replace it to grant what it grants
+// (see CreateNew). The platform fills it and reads it; the converter only
+// hands it on.
+struct FileAccess {
+  // The look was made: the name was found or found missing. Where a look
+  // fails, the platform looks again when it is needed.
+  bool looked = false;
+  // A file itself is under the name, no symbolic link: the fields below hold.
+  bool found = false;
+  uint32_t mode = 0;   // its kind and permission bits
+  uint32_t owner = 0;  // the user and group that own it
+  uint32_t group = 0;
+  uint64_t attributes = 0;  // the platform's own marks of the file
+};
+
+// What a new file is made from: the open file whose text it is to hold, and
+// the file it is to replace, where one is there.
+struct NewFileModel {
+  FileHandle source = kNoFile;
+  // Whether a file (or what a failed look cannot tell) stands under the name
+  // the new file is to replace; replaced then holds what a look found.
+  bool replaces = false;
+  FileAccess replaced;
+};
+
 // What identifies a file, whatever name leads to it.
 struct FileIdentity {
   uint64_t volume = 0;  // the device or volume serial number
   uint64_t index = 0;   // the inode or file index
   // A regular file: not a directory, FIFO, device or socket.
   bool regular = false;
+  // What the name itself holds (IdentifyName; empty where the platform keeps
+  // no permissions of its own).
+  FileAccess access;
 };
 
 // Whether two identities are of one and the same file: volume and index
@@ -41,23 +70,32 @@ class FileSystem {
   [[nodiscard]] virtual int OpenForReading(const PathName& name,
                                            FileHandle* file) = 0;
 
-  // Makes a new, empty regular file called name and opens it for writing,
-  // with the permissions a new file gets. Exclusive: when anything is under
+  // Makes a new, empty regular file called name and opens it for writing.
+  // It is never open to more than the file it becomes: made to replace an
+  // earlier file (model.replaces), to no one whom the permissions that
+  // CopyPermissions then gives would keep out; else with the permissions a
+  // copy of model.source gets (on POSIX its permission bits less the umask).
+  // Exclusive: when anything is under
   // name already (a file, a directory, a symbolic link, also one that leads
   // nowhere), nothing there is opened, followed or changed, and the result is
   // 80 (kFileExists). The platform's own file system removes the file when
   // the program is interrupted before the file is renamed or removed (see
   // SetUpProcess).
   [[nodiscard]] virtual int CreateNew(const PathName& name,
+                                      const NewFileModel& model,
                                       FileHandle* file) = 0;
 
-  // Gives file, made by CreateNew, the permission bits of the file called
-  // from, and as root its owner too, where the file system keeps them. A
-  // symbolic link at from is not followed and gives nothing, nor does a
-  // missing name. A file at from without any write permission, the read-only
-  // mark, is refused with 5, and so is anything that is neither a regular
-  // file nor a symbolic link.
+  // Gives file, made by CreateNew with model, what the file called from
+  // grants and carries, where the file system keeps it: its permission bits,
+  // as root its owner too, its extended attributes (an ACL among them) and
+  // marks, as far as the file system takes them (what it refuses is passed
+  // over). No read permission is given that model.source lacks. The look at
+  // from is model.replaced where one was made. A symbolic link at from is not
+  // followed and gives nothing, nor does a missing name. A file at from
+  // without any write permission, the read-only mark, is refused with 5, and
+  // so is anything that is neither a regular file nor a symbolic link.
   [[nodiscard]] virtual int CopyPermissions(const PathName& from,
+                                            const NewFileModel& model,
                                             FileHandle file) = 0;
 
   // Reads up to size bytes; *got is 0 only at the end of the file.
@@ -108,6 +146,8 @@ class FileSystem {
   // 3 when nothing is there (a link whose target is missing included). A
   // name that leads to a regular file only as an alias of its own name (a
   // short 8.3 name on Windows) identifies no regular file.
+  // identity->access is what the name itself holds, looked at in the same
+  // call where the platform can.
   [[nodiscard]] virtual int IdentifyName(const PathName& name,
                                          FileIdentity* identity) = 0;
 };

@@ -10,23 +10,41 @@
 
 namespace {
 
+// The signals that end a run: Ctrl-C, and what a terminal that closes
+// (SIGHUP), Ctrl-\ (SIGQUIT) and a tool or service stop (SIGTERM) send.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 // The handler reads them; the program writes new_file only while interrupts
-// are held, so the handler never sees half a name.
+// are held, so the handler never sees half a name. interrupted is the signal
+// that came while held, or 0.
 volatile sig_atomic_t held = 0;
 volatile sig_atomic_t interrupted = 0;
 char new_file[PathName::kMax + 1];
 
-[[noreturn]] void End() {
+// Ctrl-C ends with exit code 255; any other signal ends the program by that
+// same signal, its default action restored, so that a caller sees what it
+// sent.
+[[noreturn]] void End(int signal_number) {
   if (new_file[0] != '\0') unlink(new_file);
+  if (signal_number != SIGINT) {
+    struct sigaction by_default = {};
+    by_default.sa_handler = SIG_DFL;
+    sigaction(signal_number, &by_default, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal_number);
+  }
   _exit(kInterruptExitCode);
 }
 
-void OnInterrupt(int) {
+void OnInterrupt(int signal_number) {
   if (held > 0) {
-    interrupted = 1;
+    interrupted = signal_number;
     return;
   }
-  End();
+  End(signal_number);
 }
 
 }  // namespace
@@ -34,11 +52,25 @@ void OnInterrupt(int) {
 void EndOnInterrupt() {
   struct sigaction interrupt = {};
   interrupt.sa_handler = OnInterrupt;
+  // One ending at a time: the others wait while the new file goes.
   sigemptyset(&interrupt.sa_mask);
+  for (int signal_number : kEndingSignals) {
+    sigaddset(&interrupt.sa_mask, signal_number);
+  }
   // A call that a held interrupt breaks into goes on; the program ends once
   // the interrupt is no longer held.
   interrupt.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &interrupt, nullptr);
+  for (int signal_number : kEndingSignals) {
+    // A signal that the caller set to be ignored stays so (nohup's SIGHUP);
+    // Ctrl-C ends the program whatever it was.
+    struct sigaction before = {};
+    if (signal_number != SIGINT &&
+        sigaction(signal_number, nullptr, &before) == 0 &&
+        before.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaction(signal_number, &interrupt, nullptr);
+  }
 }
 
 InterruptsHeld::InterruptsHeld() {
@@ -50,7 +82,7 @@ InterruptsHeld::~InterruptsHeld() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   held = held - 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (held == 0 && interrupted != 0) End();
+  if (held == 0 && interrupted != 0) End(interrupted);
 }
 
 void RemoveOnInterrupt(const PathName& name) {

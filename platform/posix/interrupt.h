@@ -4,11 +4,13 @@
 #include "names/path_name.h"
 
 // A keyboard interrupt (SIGINT) ends the program at once with exit code 255,
-// printing nothing. The new file of the conversion under way, made but not yet
-// put in place or removed, is removed first, so that an interrupted run leaves
-// none behind.
+// printing nothing; SIGTERM, SIGHUP and SIGQUIT end it at once too, by that
+// same signal. The new file of the conversion under way, made but not yet put
+// in place or removed, is removed first, so that an interrupted run leaves
+// none behind. Each of these is called an interrupt below.
 
-// Makes SIGINT do that.
+// Makes the four signals do that; one of the last three that the caller set
+// to be ignored stays ignored.
 void EndOnInterrupt();
 
 // While one lives, an interrupt waits, and ends the program when the last one

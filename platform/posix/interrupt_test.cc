@@ -1,12 +1,16 @@
-// Ctrl-C (SIGINT) ends the program with 255 and removes the new file of the
-// conversion under way, and only that.
+// Ctrl-C (SIGINT) ends the program with 255, SIGTERM, SIGHUP and SIGQUIT by
+// that signal, and each removes the new file of the conversion under way, and
+// only that.
 
 #include "platform/posix/interrupt.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -22,43 +26,98 @@ using InterruptDeathTest = ::testing::Test;
 
 PathName Name(const std::string& path) { return NameOf(path); }
 
+// SIGQUIT's default action dumps core: none is wanted here.
+void NoCore() {
+  struct rlimit no_core = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+}
+
 // In a process set up as the program's: makes the file made with CreateNew,
-// does what then does with it (false when that failed), then raises SIGINT.
-// The process ends there, with 255 when the interrupt ended it.
+// does what then does with it (false when that failed), then raises the
+// signal. The process ends there, with 255 when Ctrl-C ended it.
 template <typename Then>
-[[noreturn]] void MakeThenInterrupt(const std::string& made, Then then) {
+[[noreturn]] void MakeThenInterrupt(const std::string& made, Then then,
+                                    int signal_number = SIGINT) {
+  NoCore();
   SetUpProcess();
   PosixFileSystem file_system;
   FileHandle file = kNoFile;
-  if (file_system.CreateNew(Name(made), &file) != kSuccess) _exit(1);
+  if (file_system.CreateNew(Name(made), {}, &file) != kSuccess) _exit(1);
   if (!then(file_system, file)) _exit(2);
-  raise(SIGINT);
+  raise(signal_number);
   _exit(3);
 }
 
+// How a run ended by the signal ends: Ctrl-C with 255, any other by that
+// same signal.
+std::function<bool(int)> EndedBy(int signal_number) {
+  if (signal_number == SIGINT) {
+    return testing::ExitedWithCode(kInterruptExitCode);
+  }
+  return testing::KilledBySignal(signal_number);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// What the process prints: nothing, but for the line that qemu-user, in a
+// cross build, prints of a signal that dumps core.
+constexpr char kPrintsNothing[] = "^(qemu: uncaught target signal [0-9]+ .*)?$";
+
 TEST_F(InterruptDeathTest, RemovesTheNewFileNotYetPutInPlace) {
+  for (int signal_number : kEndingSignals) {
+    ScratchDirectory dir;
+    const std::string made = dir / "R.$$$";
+    auto write_a_byte = [](FileSystem& file_system, FileHandle file) {
+      size_t written = 0;
+      return file_system.Write(file, "x", 1, &written) == kSuccess;
+    };
+    EXPECT_EXIT(MakeThenInterrupt(made, write_a_byte, signal_number),
+                EndedBy(signal_number), kPrintsNothing)
+        << strsignal(signal_number);
+    EXPECT_FALSE(dir.Exists("R.$$$")) << strsignal(signal_number);
+  }
+}
+
+TEST_F(InterruptDeathTest, ASignalIgnoredByTheCallerStaysIgnored) {
+  // nohup markconv ...: a closed terminal does not end the run; Ctrl-C
+  // does, whatever it was.
   ScratchDirectory dir;
   const std::string made = dir / "R.$$$";
-  auto write_a_byte = [](FileSystem& file_system, FileHandle file) {
-    size_t written = 0;
-    return file_system.Write(file, "x", 1, &written) == kSuccess;
-  };
-  EXPECT_EXIT(MakeThenInterrupt(made, write_a_byte),
-              testing::ExitedWithCode(kInterruptExitCode), "^$");
+  auto nothing = [](FileSystem&, FileHandle) { return true; };
+  EXPECT_EXIT(
+      {
+        signal(SIGHUP, SIG_IGN);
+        MakeThenInterrupt(made, nothing, SIGHUP);
+      },
+      testing::ExitedWithCode(3), "^$");
+  std::filesystem::remove(made);
+  EXPECT_EXIT(
+      {
+        signal(SIGINT, SIG_IGN);
+        MakeThenInterrupt(made, nothing, SIGINT);
+      },
+      testing::ExitedWithCode(kInterruptExitCode), "^$");
   EXPECT_FALSE(dir.Exists("R.$$$"));
 }
 
 TEST_F(InterruptDeathTest, KeepsTheFileOncePutInPlaceOrRemoved) {
   ScratchDirectory dir;
   const std::string made = dir / "R.$$$", output = dir / "R.LIS";
+  // Put in place, and the new file's name made again by someone else: that
+  // file stays.
   auto put_in_place = [&](FileSystem& file_system, FileHandle file) {
-    return file_system.Close(file) == kSuccess &&
-           file_system.RenameReplacing(Name(made), Name(output)) == kSuccess;
+    if (file_system.Close(file) != kSuccess ||
+        file_system.RenameReplacing(Name(made), Name(output)) != kSuccess) {
+      return false;
+    }
+    dir.Write("R.$$$", "someone else's");
+    return true;
   };
   EXPECT_EXIT(MakeThenInterrupt(made, put_in_place),
               testing::ExitedWithCode(kInterruptExitCode), "^$");
   EXPECT_TRUE(dir.Exists("R.LIS"));
-  EXPECT_FALSE(dir.Exists("R.$$$"));
+  EXPECT_EQ(dir.Read("R.$$$"), "someone else's");
+  std::filesystem::remove(dir / "R.$$$");
   // Removed, and the name made again by someone else: that file stays.
   auto remove_for_another = [&](FileSystem& file_system, FileHandle file) {
     if (file_system.Close(file) != kSuccess ||
@@ -93,7 +152,8 @@ TEST_F(InterruptDeathTest, NeverRemovesAFileItDidNotMake) {
         SetUpProcess();
         PosixFileSystem file_system;
         FileHandle file = kNoFile;
-        if (file_system.CreateNew(Name(dir / "R.$$$"), &file) != kFileExists) {
+        if (file_system.CreateNew(Name(dir / "R.$$$"), {}, &file) !=
+            kFileExists) {
           _exit(1);
         }
         raise(SIGINT);
@@ -104,19 +164,23 @@ TEST_F(InterruptDeathTest, NeverRemovesAFileItDidNotMake) {
 }
 
 TEST_F(InterruptDeathTest, AHeldInterruptEndsTheProgramOnceLetGo) {
-  ScratchDirectory dir;
-  EXPECT_EXIT(
-      {
-        SetUpProcess();
+  for (int signal_number : kEndingSignals) {
+    ScratchDirectory dir;
+    EXPECT_EXIT(
         {
-          InterruptsHeld held;
-          raise(SIGINT);
-          dir.Write("REACHED", "");
-        }
-        _exit(2);
-      },
-      testing::ExitedWithCode(kInterruptExitCode), "^$");
-  EXPECT_TRUE(dir.Exists("REACHED"));
+          NoCore();
+          SetUpProcess();
+          {
+            InterruptsHeld held;
+            raise(signal_number);
+            dir.Write("REACHED", "");
+          }
+          _exit(2);
+        },
+        EndedBy(signal_number), kPrintsNothing)
+        << strsignal(signal_number);
+    EXPECT_TRUE(dir.Exists("REACHED")) << strsignal(signal_number);
+  }
 }
 
 }  // namespace

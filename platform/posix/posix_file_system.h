@@ -10,8 +10,10 @@ class PosixFileSystem : public FileSystem {
  public:
   [[nodiscard]] int OpenForReading(const PathName& name,
                                    FileHandle* file) override;
-  [[nodiscard]] int CreateNew(const PathName& name, FileHandle* file) override;
+  [[nodiscard]] int CreateNew(const PathName& name, const NewFileModel& model,
+                              FileHandle* file) override;
   [[nodiscard]] int CopyPermissions(const PathName& from,
+                                    const NewFileModel& model,
                                     FileHandle file) override;
   [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
                          size_t* got) override;
@@ -38,6 +40,7 @@ class PosixFileSystem : public FileSystem {
     bool identified = false;
     FileIdentity identity;
     uint64_t size = 0;            // when opened
+    uint32_t mode = 0;            // the permission bits, where identified
     uint64_t unread_to_size = 0;  // bytes between the last read and the size
     bool at_end = false;
     bool reserved = false;  // room reserved on the disk, until the close
@@ -46,6 +49,30 @@ class PosixFileSystem : public FileSystem {
   Known* Find(int fd);
   void Remember(int fd, const Known& known);
   Known known_[kKnown];
+
+  // What the process is, asked once and only where a file replaces another:
+  // whether it runs as root, and its umask.
+  struct Process {
+    bool known = false;
+    bool root = false;
+    mode_t umask = 0;
+  };
+  const Process& process();
+  // The permission bits of source, an open file; owner-only where unknown.
+  mode_t SourceMode(FileHandle source);
+  // The bits a new file made with model is asked for at its creation.
+  mode_t CreationMode(const NewFileModel& model);
+  // Copies the extended attributes of the file called from onto fd, an ACL
+  // limited to the reads that source_mode grants; whether an ACL was set,
+  // which sets the permission bits along.
+  bool CopyExtendedAttributes(const char* from, int fd, mode_t source_mode);
+
+  Process process_;
+  // Room for a list of extended attributes' names and for one value, each as
+  // large as Linux allows.
+  static constexpr size_t kAttributeRoom = 65536;
+  char attribute_names_[kAttributeRoom];
+  char attribute_value_[kAttributeRoom];
 };
 
 #endif  // MARKCONV_PLATFORM_POSIX_POSIX_FILE_SYSTEM_H_

@@ -1,12 +1,19 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +71,38 @@ TEST(PosixFileSystemTest, RenameNeverReplaces) {
     EXPECT_FALSE(dir.Exists("A.TXT"));
     EXPECT_EQ(dir.Read("A.401"), "a");
   }
+}
+
+TEST(RenameFallbacksTest, OnlyATakenNameStopsTheWayToThePlaceholder) {
+  // A link refused for what the file system or server lacks goes on to the
+  // placeholder way, which makes a backup; only a taken name is code 5.
+  struct Case {
+    int error;
+    int code;
+  } cases[] = {
+      {EEXIST, kAccessDenied},       {EPERM, kInvalidFunction},
+      {EACCES, kInvalidFunction},    {EOPNOTSUPP, kInvalidFunction},
+      {EXDEV, kInvalidFunction},     {EMLINK, kInvalidFunction},
+      {ENOSYS, kInvalidFunction},    {EIO, kInvalidFunction},
+      {ENOENT, kFileNotFound},       {ENOTDIR, kPathNotFound},
+      {ENAMETOOLONG, kPathNotFound}, {ELOOP, kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LinkRefusal(c.error), c.code) << "errno " << c.error;
+  }
+  // A real refusal: a link across file systems.
+  ScratchDirectory here, there("/dev/shm");
+  struct stat a, b;
+  if (stat(here.path().c_str(), &a) != 0 ||
+      stat(there.path().c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+    GTEST_SKIP() << "needs /dev/shm on another file system than the temp "
+                    "folder";
+  }
+  here.Write("A.TXT", "a");
+  EXPECT_EQ(RenameByLink((here / "A.TXT").c_str(), (there / "A.401").c_str()),
+            kInvalidFunction);
+  EXPECT_EQ(here.Read("A.TXT"), "a");
+  EXPECT_FALSE(there.Exists("A.401"));
 }
 
 using RenameByLinkDeathTest = ::testing::Test;
@@ -171,7 +210,8 @@ TEST_F(FileKindsTest, CreateNewNeverOpensWhatIsThere) {
   ASSERT_GE(reader, 0);
   FileHandle file = kNoFile;
   for (const std::string& name : names) {
-    EXPECT_EQ(file_system_.CreateNew(Name(name), &file), kFileExists) << name;
+    EXPECT_EQ(file_system_.CreateNew(Name(name), {}, &file), kFileExists)
+        << name;
   }
   close(reader);
   EXPECT_EQ(dir_.Read("A.TXT"), "abc");
@@ -227,11 +267,11 @@ TEST(PosixFileSystemTest, CreateNewMakesAnEmptyFileOfItsOwn) {
   struct Case {
     mode_t umask;
     mode_t mode;
-  } cases[] = {{022, 0644}, {077, 0600}, {0222, 0444}};
+  } cases[] = {{022, 0600}, {077, 0600}, {0222, 0400}};
   for (const Case& c : cases) {
     const std::string name = "NEW" + std::to_string(c.umask);
     mode_t old_mask = umask(c.umask);
-    int code = file_system.CreateNew(Name(dir / name), &file);
+    int code = file_system.CreateNew(Name(dir / name), {}, &file);
     umask(old_mask);
     ASSERT_EQ(code, kSuccess) << c.umask;
     // Writable through its handle, whatever its bits say.
@@ -240,9 +280,10 @@ TEST(PosixFileSystemTest, CreateNewMakesAnEmptyFileOfItsOwn) {
     EXPECT_EQ(written, 3u);
     EXPECT_EQ(file_system.Close(file), kSuccess);
     EXPECT_EQ(dir.Read(name), "new");
-    EXPECT_EQ(ModeOf(dir / name), c.mode) << "what creating a file gives";
+    EXPECT_EQ(ModeOf(dir / name), c.mode)
+        << "made from no file: owner-only, less the umask";
   }
-  EXPECT_EQ(file_system.CreateNew(Name(dir / "NODIR/X.LIS"), &file),
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "NODIR/X.LIS"), {}, &file),
             kFileNotFound);
 }
 
@@ -299,16 +340,26 @@ TEST(PosixFileSystemTest, CopyPermissionsGivesTheBitsOfTheFileItself) {
        },
        kAccessDenied, 0600},
   };
+  // The file read grants every read, so that none is taken away; the look
+  // at OLD is CopyPermissions' own.
+  NewFileModel model;
+  model.replaces = true;
   for (const Case& c : cases) {
     ScratchDirectory dir;
     ASSERT_TRUE(c.set_up(dir)) << c.what;
+    dir.Write("SOURCE", "");
+    ASSERT_EQ(chmod((dir / "SOURCE").c_str(), 0644), 0);
+    ASSERT_EQ(file_system.OpenForReading(Name(dir / "SOURCE"), &model.source),
+              kSuccess);
     mode_t old_mask = umask(077);
     FileHandle file = kNoFile;
-    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
+    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), model, &file), kSuccess);
     umask(old_mask);
-    EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), file), c.code)
+    EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), model, file),
+              c.code)
         << c.what;
     EXPECT_EQ(file_system.Close(file), kSuccess);
+    EXPECT_EQ(file_system.Close(model.source), kSuccess);
     EXPECT_EQ(ModeOf(dir / "NEW"), c.mode) << c.what;
   }
   // As root, the owner and group too.
@@ -317,16 +368,200 @@ TEST(PosixFileSystemTest, CopyPermissionsGivesTheBitsOfTheFileItself) {
     dir.Write("OLD", "");
     ASSERT_EQ(chown((dir / "OLD").c_str(), 1234, 5678), 0);
     ASSERT_EQ(chmod((dir / "OLD").c_str(), 04640), 0);
+    dir.Write("SOURCE", "");
+    ASSERT_EQ(chmod((dir / "SOURCE").c_str(), 0644), 0);
+    ASSERT_EQ(file_system.OpenForReading(Name(dir / "SOURCE"), &model.source),
+              kSuccess);
     FileHandle file = kNoFile;
-    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
-    EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), file), kSuccess);
+    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), model, &file), kSuccess);
+    EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), model, file),
+              kSuccess);
     EXPECT_EQ(file_system.Close(file), kSuccess);
+    EXPECT_EQ(file_system.Close(model.source), kSuccess);
     struct stat status;
     ASSERT_EQ(stat((dir / "NEW").c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, 1234u);
     EXPECT_EQ(status.st_gid, 5678u);
     EXPECT_EQ(status.st_mode & 07777, 04640u) << "the bits after the owner";
   }
+}
+
+// Makes NEW as the converter makes a new LIS from SOURCE, to replace OLD
+// where there is one, under the umask given: the bits NEW had when made, and
+// those it has once CopyPermissions is done (-1 for a failure).
+struct MadeModes {
+  int created = -1;
+  int final = -1;
+};
+MadeModes MakeAsTheConverter(const ScratchDirectory& dir, mode_t mask) {
+  // A file system of its own: it learns the umask once.
+  auto file_system = std::make_unique<PosixFileSystem>();
+  MadeModes modes;
+  NewFileModel model;
+  FileIdentity old;
+  model.replaces =
+      file_system->IdentifyName(Name(dir / "OLD"), &old) == kSuccess;
+  model.replaced = old.access;
+  if (file_system->OpenForReading(Name(dir / "SOURCE"), &model.source) !=
+      kSuccess) {
+    return modes;
+  }
+  mode_t old_mask = umask(mask);
+  FileHandle file = kNoFile;
+  if (file_system->CreateNew(Name(dir / "NEW"), model, &file) == kSuccess) {
+    struct stat status;
+    if (fstat(static_cast<int>(file), &status) == 0) {
+      modes.created = static_cast<int>(status.st_mode & 07777);
+    }
+    if (!model.replaces || file_system->CopyPermissions(
+                               Name(dir / "OLD"), model, file) == kSuccess) {
+      modes.final = static_cast<int>(ModeOf(dir / "NEW"));
+    }
+    static_cast<void>(file_system->Close(file));
+  }
+  umask(old_mask);
+  static_cast<void>(file_system->Close(model.source));
+  return modes;
+}
+
+TEST(PosixFileSystemTest, TheNewFileIsNeverMoreOpenThanTheLisItBecomes) {
+  // A named file's translation is never more readable than the named file;
+  // without an earlier output it takes the named file's bits less the
+  // umask, as a copy does; with one, that one's bits, less the reads the
+  // named file lacks. The new file is made with no bit the end lacks.
+  constexpr int kNone = -1;
+  struct Case {
+    mode_t umask;
+    mode_t source;
+    int old;  // the earlier output's bits, or kNone
+    mode_t final;
+  } cases[] = {
+      {022, 0600, kNone, 0600}, {022, 0644, kNone, 0644},
+      {077, 0644, kNone, 0600}, {022, 0755, kNone, 0755},
+      {022, 0600, 0600, 0600},  {022, 0600, 0644, 0600},
+      {022, 0640, 0666, 0662},  {022, 0644, 0640, 0640},
+      {077, 0644, 0644, 0644},  {022, 0644, 02664, 02664},
+      {022, 0400, 0644, 0600},  {0, 0444, 0666, 0666},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    dir.Write("SOURCE", "text");
+    ASSERT_EQ(chmod((dir / "SOURCE").c_str(), c.source), 0);
+    if (c.old != kNone) {
+      dir.Write("OLD", "earlier");
+      ASSERT_EQ(chmod((dir / "OLD").c_str(), static_cast<mode_t>(c.old)), 0);
+    }
+    MadeModes modes = MakeAsTheConverter(dir, c.umask);
+    const std::string at = "umask " + std::to_string(c.umask) + ", source " +
+                           std::to_string(c.source) + ", old " +
+                           std::to_string(c.old) + " (octal as decimal)";
+    EXPECT_EQ(modes.final, static_cast<int>(c.final)) << at;
+    ASSERT_GE(modes.created, 0) << at;
+    EXPECT_EQ(modes.created & ~static_cast<int>(c.final), 0)
+        << "made with bits the end lacks: " << modes.created << ", " << at;
+  }
+  // As root, another owner too: until the owner and group are the final
+  // ones, no group or other bit that either class lacks at the end.
+  if (geteuid() == 0) {
+    ScratchDirectory dir;
+    dir.Write("SOURCE", "text");
+    dir.Write("OLD", "earlier");
+    ASSERT_EQ(chown((dir / "OLD").c_str(), 1234, 5678), 0);
+    ASSERT_EQ(chmod((dir / "OLD").c_str(), 0640), 0);
+    MadeModes modes = MakeAsTheConverter(dir, 022);
+    EXPECT_EQ(modes.created, 0600);
+    EXPECT_EQ(modes.final, 0640);
+    struct stat status;
+    ASSERT_EQ(stat((dir / "NEW").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 1234u);
+    EXPECT_EQ(status.st_gid, 5678u);
+  }
+}
+
+// The extended attributes of a file, name=value each, in order.
+std::string AttributesOf(const std::string& path) {
+  char names[4096];
+  ssize_t size = llistxattr(path.c_str(), names, sizeof names);
+  std::vector<std::string> all;
+  for (ssize_t at = 0; at < size;) {
+    std::string name(names + at);
+    at += static_cast<ssize_t>(name.size()) + 1;
+    char value[4096];
+    ssize_t length = lgetxattr(path.c_str(), name.c_str(), value, sizeof value);
+    all.push_back(
+        name + "=" +
+        std::string(value, length < 0 ? 0 : static_cast<size_t>(length)));
+  }
+  std::sort(all.begin(), all.end());
+  std::string joined;
+  for (const std::string& one : all) joined += one + ";";
+  return joined;
+}
+
+// What getfacl shows of a file's ACL.
+std::string AclOf(const std::string& path) {
+  std::string shown;
+  FILE* pipe = popen(
+      ("getfacl --omit-header --absolute-names '" + path + "' 2>/dev/null")
+          .c_str(),
+      "r");
+  if (pipe == nullptr) return shown;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) shown += buffer;
+  pclose(pipe);
+  return shown;
+}
+
+TEST(PosixFileSystemTest, TheNewFileKeepsTheAttributesAndAclOfTheOld) {
+  ScratchDirectory dir;
+  dir.Write("OLD", "earlier");
+  dir.Write("SOURCE", "text");
+  ASSERT_EQ(chmod((dir / "SOURCE").c_str(), 0644), 0);
+  const std::string old = dir / "OLD";
+  if (setxattr(old.c_str(), "user.note", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "the temp folder keeps no user attributes";
+  }
+  if (std::system(
+          ("setfacl -m u:nobody:---,g::r--,o::r-- '" + old + "' 2>/dev/null")
+              .c_str()) != 0) {
+    GTEST_SKIP() << "no setfacl (acl), or the temp folder keeps no ACL";
+  }
+  const std::string before = AttributesOf(old), acl = AclOf(old);
+  ASSERT_NE(acl.find("user:nobody:---"), std::string::npos) << acl;
+  MadeModes modes = MakeAsTheConverter(dir, 022);
+  EXPECT_EQ(modes.final, static_cast<int>(ModeOf(old)));
+  EXPECT_EQ(AttributesOf(dir / "NEW"), before);
+  EXPECT_EQ(AclOf(dir / "NEW"), acl);
+  // A private named file: the ACL's reads go as the bits' do, for the
+  // named user too, held back by the mask.
+  ASSERT_EQ(unlink((dir / "NEW").c_str()), 0);
+  ASSERT_EQ(std::system(("setfacl -m u:nobody:r-- '" + old + "'").c_str()), 0);
+  ASSERT_EQ(chmod((dir / "SOURCE").c_str(), 0600), 0);
+  modes = MakeAsTheConverter(dir, 022);
+  EXPECT_EQ(modes.final, 0600);
+  const std::string private_acl = AclOf(dir / "NEW");
+  EXPECT_NE(private_acl.find("user:nobody:r--\t#effective:---"),
+            std::string::npos)
+      << private_acl;
+  EXPECT_NE(private_acl.find("mask::---"), std::string::npos) << private_acl;
+  EXPECT_NE(private_acl.find("other::---"), std::string::npos) << private_acl;
+}
+
+TEST(PosixFileSystemTest, TheNewFileKeepsTheNoDumpMarkOfTheOld) {
+  ScratchDirectory dir;
+  dir.Write("OLD", "earlier");
+  dir.Write("SOURCE", "text");
+  if (std::system(("chattr +d '" + (dir / "OLD") + "' 2>/dev/null").c_str()) !=
+      0) {
+    GTEST_SKIP() << "the temp folder keeps no no-dump mark (chattr +d)";
+  }
+  ASSERT_GE(MakeAsTheConverter(dir, 022).final, 0);
+  int fd = open((dir / "NEW").c_str(), O_RDONLY);
+  int flags = 0;
+  bool got = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (fd >= 0) close(fd);
+  EXPECT_TRUE(got);
+  EXPECT_NE(flags & FS_NODUMP_FL, 0);
 }
 
 TEST(PosixFileSystemTest, RenameReplacingReplacesTheNameItself) {
@@ -450,7 +685,7 @@ TEST_F(FileKindsTest, IdentifiesFilesWhateverNameLeadsThere) {
   EXPECT_EQ(file_system_.Close(file), kSuccess);
 
   // A file made new, and the next file that gets its descriptor.
-  ASSERT_EQ(file_system_.CreateNew(Name(dir_ / "NEW"), &file), kSuccess);
+  ASSERT_EQ(file_system_.CreateNew(Name(dir_ / "NEW"), {}, &file), kSuccess);
   FileIdentity made, named;
   EXPECT_EQ(file_system_.Identify(file, &made), kSuccess);
   ASSERT_EQ(file_system_.IdentifyName(Name(dir_ / "NEW"), &named), kSuccess);

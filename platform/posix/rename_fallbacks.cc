@@ -15,16 +15,26 @@ int LastError() { return DosCodeFromErrno(errno); }
 
 }  // namespace
 
-int RenameByLink(const char* from, const char* to) {
-  if (link(from, to) != 0) {
-    // EPERM is also what a file system without hard links gives (exFAT,
-    // FAT), EOPNOTSUPP what some network shares give.
-    if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS ||
-        errno == EMLINK) {
+int LinkRefusal(int error) {
+  switch (error) {
+    case EEXIST:
+      return kAccessDenied;
+    // The names themselves are wrong: the placeholder would be refused alike.
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return DosCodeFromErrno(error);
+    // Anything else refuses only the link: EPERM is what a file system
+    // without hard links gives (exFAT, FAT), EACCES what sshfs gives for a
+    // server's, EOPNOTSUPP what some network shares give, EXDEV, EMLINK.
+    default:
       return kInvalidFunction;
-    }
-    return LastError();
   }
+}
+
+int RenameByLink(const char* from, const char* to) {
+  if (link(from, to) != 0) return LinkRefusal(errno);
   if (unlink(from) != 0) {
     // The rename failed, so the file keeps only its old name.
     int code = LastError();

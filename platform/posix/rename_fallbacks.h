@@ -7,8 +7,16 @@
 
 // Links the new name first, which fails when anything is there, and only
 // then removes the old name; should that fail, the new name goes again and
-// the file stays as it was. 1 when the file system has no hard links.
+// the file stays as it was. 1 when the link is refused for any reason but a
+// taken name (see LinkRefusal), for the placeholder way to follow.
 [[nodiscard]] int RenameByLink(const char* from, const char* to);
+
+// What a link refused with the errno value error means for the rename: 5
+// (the new name is taken) only for EEXIST; the code of the error where the
+// names themselves are wrong (a missing name or folder, a name too long, a
+// loop), which the placeholder would meet too; else 1, to go on to the
+// placeholder way.
+[[nodiscard]] int LinkRefusal(int error);
 
 // The last resort, for file systems that can neither rename without
 // replacing nor link (exFAT and FAT through FUSE, many network shares): makes

@@ -8,8 +8,9 @@
 #include "platform/posix/stdout_console.h"
 
 void SetUpProcess() {
-  // Ctrl-C ends the program at once: nothing is printed, flushed or closed,
-  // and only the new file of the conversion under way is removed.
+  // Ctrl-C, SIGTERM, SIGHUP and SIGQUIT end the program at once, before any
+  // file is touched: nothing is printed, flushed or closed, and only the new
+  // file of the conversion under way is removed.
   EndOnInterrupt();
 
   // A closed standard output must not end the program in the middle of a

@@ -164,7 +164,8 @@ int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   return code;
 }
 
-int Win32FileSystem::CreateNew(const PathName& name, FileHandle* file) {
+int Win32FileSystem::CreateNew(const PathName& name, const NewFileModel&,
+                               FileHandle* file) {
   // The file is never there without being known for removal on an interrupt.
   // Shared for deleting only: no reader or writer gets in before it is in
   // place, and it stops nobody from removing it. Delete access renames and
@@ -185,7 +186,8 @@ int Win32FileSystem::CreateNew(const PathName& name, FileHandle* file) {
   return kSuccess;
 }
 
-int Win32FileSystem::CopyPermissions(const PathName& from, FileHandle file) {
+int Win32FileSystem::CopyPermissions(const PathName& from, const NewFileModel&,
+                                     FileHandle file) {
   // Windows keeps no permission bits. The earlier output is opened as it
   // is, a symbolic link not followed, and with no access to its text, so
   // that no other program's sharing refuses the look.

@@ -30,7 +30,8 @@ class Win32FileSystem : public FileSystem {
                                    FileHandle* file) override;
   // CREATE_NEW, shared for deleting only. A new file held before and not put
   // in place or removed is let go (closed, left where it is).
-  [[nodiscard]] int CreateNew(const PathName& name, FileHandle* file) override;
+  [[nodiscard]] int CreateNew(const PathName& name, const NewFileModel& model,
+                              FileHandle* file) override;
   // A file with the read-only attribute, or a directory, is refused with 5.
   // What an earlier output carried goes onto the new file, as ReplaceFileW
   // would keep it: its discretionary access control list (inherited from the
@@ -40,6 +41,7 @@ class Win32FileSystem : public FileSystem {
   // an earlier output whose list may not be read is refused (5), as the new
   // one would lose it.
   [[nodiscard]] int CopyPermissions(const PathName& from,
+                                    const NewFileModel& model,
                                     FileHandle file) override;
   [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
                          size_t* got) override;

@@ -66,16 +66,16 @@ void UseFile(const std::wstring& stem, const std::wstring& extension) {
   EXPECT_FALSE(Exists(stem + extension));
   EXPECT_TRUE(Exists(stem + L".401"));
   const std::wstring output = stem + L".LIS", made = stem + L".$$$";
-  ASSERT_EQ(file_system.CreateNew(Name(made), &file), kSuccess);
-  EXPECT_EQ(file_system.CopyPermissions(Name(output), file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(made), {}, &file), kSuccess);
+  EXPECT_EQ(file_system.CopyPermissions(Name(output), {}, file), kSuccess);
   EXPECT_EQ(file_system.Close(file), kSuccess);
   EXPECT_EQ(file_system.RenameReplacing(Name(made), Name(output)), kSuccess);
   EXPECT_FALSE(Exists(made));
   EXPECT_TRUE(Exists(output));
   // The attribute of the output now there is seen under its name.
   ASSERT_TRUE(SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_READONLY));
-  ASSERT_EQ(file_system.CreateNew(Name(made), &file), kSuccess);
-  EXPECT_EQ(file_system.CopyPermissions(Name(output), file), kAccessDenied);
+  ASSERT_EQ(file_system.CreateNew(Name(made), {}, &file), kSuccess);
+  EXPECT_EQ(file_system.CopyPermissions(Name(output), {}, file), kAccessDenied);
   EXPECT_EQ(file_system.Close(file), kSuccess);
   EXPECT_EQ(file_system.Remove(Name(made)), kSuccess);
   EXPECT_FALSE(Exists(made));
@@ -132,15 +132,17 @@ TEST(Win32FileSystemTest, CreateNewNeverOpensWhatIsThere) {
   ASSERT_TRUE(CreateDirectoryA((dir / "D.LIS").c_str(), nullptr));
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  EXPECT_EQ(file_system.CreateNew(Name(dir / "OLD.LIS"), &file), kFileExists);
-  EXPECT_EQ(file_system.CreateNew(Name(dir / "old.lis"), &file), kFileExists)
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "OLD.LIS"), {}, &file),
+            kFileExists);
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "old.lis"), {}, &file),
+            kFileExists)
       << "names fold case";
-  EXPECT_NE(file_system.CreateNew(Name(dir / "D.LIS"), &file), kSuccess);
-  EXPECT_EQ(file_system.CreateNew(Name(dir / "NODIR\\X.LIS"), &file),
+  EXPECT_NE(file_system.CreateNew(Name(dir / "D.LIS"), {}, &file), kSuccess);
+  EXPECT_EQ(file_system.CreateNew(Name(dir / "NODIR\\X.LIS"), {}, &file),
             kPathNotFound);
   EXPECT_EQ(dir.Read("OLD.LIS"), "old contents");
 
-  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW.LIS"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW.LIS"), {}, &file), kSuccess);
   size_t written = 0;
   EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
   EXPECT_EQ(written, 3u);
@@ -161,7 +163,7 @@ TEST(Win32FileSystemTest, NoOtherProgramOpensTheNewFileBeforeItIsInPlace) {
   dir.Write("OUT.LIS", "old");
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), {}, &file), kSuccess);
   size_t written = 0;
   EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
   auto expect_refused = [&](const char* when) {
@@ -193,7 +195,7 @@ TEST(Win32FileSystemTest, ANewFileThatCannotBePutInPlaceIsStillRemoved) {
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), {}, &file), kSuccess);
   EXPECT_EQ(file_system.Close(file), kSuccess);
   EXPECT_NE(
       file_system.RenameReplacing(Name(dir / "NEW"), Name(dir / "OUT.LIS")),
@@ -209,9 +211,9 @@ TEST(Win32FileSystemTest, ANewFileNotPutInPlaceIsLetGoByTheNext) {
   ScratchDirectory dir;
   Win32FileSystem file_system;
   FileHandle first = kNoFile, second = kNoFile;
-  ASSERT_EQ(file_system.CreateNew(Name(dir / "FIRST"), &first), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "FIRST"), {}, &first), kSuccess);
   EXPECT_EQ(file_system.Close(first), kSuccess);
-  ASSERT_EQ(file_system.CreateNew(Name(dir / "SECOND"), &second), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "SECOND"), {}, &second), kSuccess);
   HANDLE reader = OpenAsAnotherProgram(dir / "FIRST", GENERIC_READ);
   EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "closed, where it was left";
   CloseHandle(reader);
@@ -252,8 +254,8 @@ std::string AccessControl(const std::string& name, bool* is_protected) {
 void ReplaceOutput(const ScratchDirectory& dir, const std::string& name) {
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
-  EXPECT_EQ(file_system.CopyPermissions(Name(dir / name), file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), {}, &file), kSuccess);
+  EXPECT_EQ(file_system.CopyPermissions(Name(dir / name), {}, file), kSuccess);
   size_t written = 0;
   EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
   EXPECT_EQ(file_system.Close(file), kSuccess);
@@ -371,7 +373,7 @@ TEST(Win32FileSystemTest, CopyPermissionsRefusesWhatIsNoWritableDiskFile) {
   ASSERT_TRUE(CreateDirectoryA((dir / "D.LIS").c_str(), nullptr));
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), {}, &file), kSuccess);
   struct Case {
     std::string name;
     int code;
@@ -383,7 +385,7 @@ TEST(Win32FileSystemTest, CopyPermissionsRefusesWhatIsNoWritableDiskFile) {
       {dir / "NODIR\\X.LIS", kPathNotFound},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(file_system.CopyPermissions(Name(c.name), file), c.code)
+    EXPECT_EQ(file_system.CopyPermissions(Name(c.name), {}, file), c.code)
         << c.name;
   }
   EXPECT_EQ(file_system.Close(file), kSuccess);
@@ -578,8 +580,8 @@ TEST(Win32FileSystemTest, RefusesANameThatIsNotWtf8With3) {
   FileHandle file = kNoFile;
   FileIdentity identity;
   EXPECT_EQ(file_system.OpenForReading(bad, &file), kPathNotFound);
-  EXPECT_EQ(file_system.CreateNew(bad, &file), kPathNotFound);
-  EXPECT_EQ(file_system.CopyPermissions(bad, kNoFile), kPathNotFound);
+  EXPECT_EQ(file_system.CreateNew(bad, {}, &file), kPathNotFound);
+  EXPECT_EQ(file_system.CopyPermissions(bad, {}, kNoFile), kPathNotFound);
   EXPECT_EQ(file_system.IdentifyName(bad, &identity), kPathNotFound);
   EXPECT_EQ(file_system.Rename(Name(dir / "A.TXT"), bad), kPathNotFound);
   EXPECT_EQ(file_system.Rename(bad, Name(dir / "B.TXT")), kPathNotFound);
@@ -597,7 +599,7 @@ TEST(Win32FileSystemTest, ReadsAndWritesLargeBlocksWhole) {
   for (size_t i = 0; i < data.size(); i += 4093) data[i] = '\n';
   Win32FileSystem file_system;
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.CreateNew(Name(dir / "BIG"), &file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "BIG"), {}, &file), kSuccess);
   size_t written = 0;
   EXPECT_EQ(file_system.Write(file, data.data(), data.size(), &written),
             kSuccess);

@@ -274,7 +274,7 @@ TEST(SetUpProcessDeathTest, EachConsoleEventRemovesTheNewFileNotYetInPlace) {
             Win32FileSystem file_system;
             FileHandle file = kNoFile;
             size_t written = 0;
-            if (file_system.CreateNew(Wtf8Name(made.wstring()), &file) !=
+            if (file_system.CreateNew(Wtf8Name(made.wstring()), {}, &file) !=
                     kSuccess ||
                 file_system.Write(file, "x", 1, &written) != kSuccess ||
                 file_system.Close(file) != kSuccess) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -179,57 +180,76 @@ TEST(MarkconvFaultsTest, ASmallStackIsEnough) {
   EXPECT_EQ(dir.Read("IN.LIS"), ConvertTextByModel(text));
 }
 
-TEST(MarkconvFaultsTest, CtrlCAtRandomMomentsKeepsTheOriginalWhole) {
-  const std::string text = Rows(1500000);  // about 40 MiB
+// Sends the signal at random moments of a conversion of about 40 MiB, over
+// rounds runs: the original stays whole under its name or its backup name,
+// the output is whole or not there, no new file stays, and the run ends as
+// that signal ends it (Ctrl-C with 255, any other by that same signal).
+void SignalAtRandomMoments(int signal_number, int rounds) {
+  const std::string text = Rows(1500000);
   ScratchDirectory dir;
   dir.Write("IN.TXT", text);
-  // How long a whole run takes here, to spread the interrupts over it.
+  // How long a whole run takes here, to spread the signals over it.
   auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(RunMarkconv(dir, {"IN.TXT"}).exit_code, 0);
   auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::steady_clock::now() - start)
                    .count();
   const std::string complete = dir.Read("IN.LIS");
-  std::mt19937 random(255);
-  // Each round takes about half a whole run, several times as long under an
-  // emulator; fewer rounds there keep the suite's time in bounds.
-  const int rounds = kMarkconvEmulated ? 8 : 20;
-  int interrupted = 0;
+  std::mt19937 random(static_cast<unsigned>(255 + signal_number));
+  int ended = 0;
   for (int round = 0; round < rounds; ++round) {
+    const std::string at = std::string(strsignal(signal_number)) + ", round " +
+                           std::to_string(round);
     if (dir.Exists("IN.401"))
       rename((dir / "IN.401").c_str(), (dir / "IN.TXT").c_str());
     unlink((dir / "IN.LIS").c_str());
     MarkconvProcess process(dir.path(), {"IN.TXT"});
     std::this_thread::sleep_for(
         std::chrono::microseconds(random() % static_cast<uint64_t>(whole + 1)));
-    process.Signal(SIGINT);
+    process.Signal(signal_number);
     RunResult result = process.Finish();
     bool under_name = dir.Exists("IN.TXT"), under_backup = dir.Exists("IN.401");
-    ASSERT_NE(under_name, under_backup) << "round " << round;
-    EXPECT_EQ(dir.Read(under_name ? "IN.TXT" : "IN.401"), text)
-        << "round " << round;
+    ASSERT_NE(under_name, under_backup) << at;
+    EXPECT_EQ(dir.Read(under_name ? "IN.TXT" : "IN.401"), text) << at;
     // The output is there whole or not at all, and no new file stays.
     if (dir.Exists("IN.LIS")) {
-      EXPECT_EQ(dir.Read("IN.LIS"), complete) << "round " << round;
+      EXPECT_EQ(dir.Read("IN.LIS"), complete) << at;
     }
-    EXPECT_FALSE(dir.Exists("IN.$$$")) << "round " << round;
-    if (result.exit_code == 255) {
-      ++interrupted;
-      // Nothing is shown, unless the interrupt came after the last line, as
+    EXPECT_FALSE(dir.Exists("IN.$$$")) << at;
+    bool by_the_signal = signal_number == SIGINT
+                             ? result.exit_code == 255
+                             : result.signal == signal_number;
+    if (by_the_signal) {
+      ++ended;
+      // Nothing is shown, unless the signal came after the last line, as
       // the program was ending.
       if (!result.output.empty()) {
-        EXPECT_EQ(result.output, "File IN.TXT Converted.\r\n");
-        EXPECT_TRUE(under_backup) << "round " << round;
+        EXPECT_EQ(result.output, "File IN.TXT Converted.\r\n") << at;
+        EXPECT_TRUE(under_backup) << at;
       }
-    } else if (result.signal == SIGINT) {
-      // Stopped while the program was still being loaded: nothing began.
-      EXPECT_TRUE(under_name && !dir.Exists("IN.LIS")) << "round " << round;
+    } else if (result.signal == signal_number) {
+      // Ctrl-C while the program was still being loaded: nothing began.
+      EXPECT_TRUE(under_name && !dir.Exists("IN.LIS")) << at;
     } else {
-      EXPECT_EQ(result.exit_code, 0) << "round " << round;
-      EXPECT_EQ(result.output, "File IN.TXT Converted.\r\n");
+      EXPECT_EQ(result.exit_code, 0) << at;
+      EXPECT_EQ(result.output, "File IN.TXT Converted.\r\n") << at;
     }
   }
-  EXPECT_GT(interrupted, 0) << "no run was caught by the interrupt";
+  EXPECT_GT(ended, 0) << "no run was caught by " << strsignal(signal_number);
+}
+
+// Each round takes about half a whole run, several times as long under an
+// emulator; fewer rounds there keep the suite's time in bounds.
+TEST(MarkconvFaultsTest, CtrlCAtRandomMomentsKeepsTheOriginalWhole) {
+  SignalAtRandomMoments(SIGINT, kMarkconvEmulated ? 8 : 20);
+}
+
+// timeout(1) and a service stop (SIGTERM), a closed terminal (SIGHUP),
+// Ctrl-\ (SIGQUIT).
+TEST(MarkconvFaultsTest, OtherEndingSignalsLeaveNoNewFile) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SignalAtRandomMoments(signal_number, kMarkconvEmulated ? 4 : 12);
+  }
 }
 
 TEST(MarkconvFaultsTest, CtrlCWhileALargeFileIsWrittenBehindRemovesTheNewFile) {

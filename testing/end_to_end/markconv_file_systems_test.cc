@@ -6,7 +6,8 @@
 //   neither hard links nor a rename that refuses to replace;
 // - sshfs (a local SFTP server, openssh-sftp-server, started in place of
 //   ssh: no network), which gives every name an inode number of its own, so
-//   that two names of one file look like two files.
+//   that two names of one file look like two files; and sshfs serving a
+//   folder on exFAT, which refuses hard links too.
 //
 // Where the machine does not allow that (no root, no loop device, no FUSE),
 // the tests are skipped.
@@ -63,29 +64,6 @@ bool IsRegularFile(const std::string& path) {
 
 std::string Path(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
-}
-
-// Runs scenario on a disk of the kind, mounted in a mount namespace of its
-// own; skips the test where the machine cannot, and expects the scenario to
-// report nothing.
-void OnDisk(
-    ScenarioDisk::Kind kind,
-    const std::function<std::string(const std::string& disk,
-                                    const ScratchDirectory& dir)>& scenario) {
-  ScratchDirectory dir;
-  bool skipped = false;
-  std::string report = InPrivateMountNamespace(
-      [&] {
-        ScenarioDisk disk(dir, kind);
-        if (!disk.why_not().empty()) return disk.why_not();
-        return scenario(disk.path(), dir);
-      },
-      &skipped);
-  if (skipped) GTEST_SKIP() << "needs root and mount namespaces";
-  if (report.starts_with(kSkip)) {
-    GTEST_SKIP() << report.substr(std::string_view(kSkip).size());
-  }
-  EXPECT_EQ(report, "");
 }
 
 // "" where exFAT through FUSE lacks what these tests are about, or why not.
@@ -148,6 +126,12 @@ std::vector<Case> ExfatCases() {
        "",
        {{"x.lis", kText}, {"x.401", kOldBackup}},
        {"x.$$$"}},
+      {"a backup named is converted where it is",
+       {{"B.401", kText}, {"B.LIS", "earlier"}},
+       "B.401",
+       "File B.401 Converted.\r\n",
+       {{"B.401", kText}, {"B.LIS", kConverted}},
+       {"B.$$$"}},
       {"y.lis is renamed first, so y.LIS is a file of its own",
        {{"y.lis", kText}},
        "y.lis",
@@ -261,6 +245,110 @@ TEST(MarkconvFileSystemsTest, OnExfatAHundredRunsInPairsLoseNothing) {
       if (Exists(Path(place, "X.$$$")) || Exists(Path(place, "X.$01"))) {
         problems += "pair " + std::to_string(pair) + " left a new file; ";
       }
+    }
+    return problems;
+  });
+}
+
+// markconv started under strace with the given options, in place, its output
+// on a pipe.
+MarkconvProcess UnderStrace(const std::string& place,
+                            std::vector<std::string> options,
+                            const std::string& name) {
+  options.insert(options.begin(), {"-f", "-o", "/dev/null"});
+  options.push_back(std::end(kMarkconvCommand)[-1]);
+  options.push_back(name);
+  return MarkconvProcess(place, options, {.program = "/usr/bin/strace"});
+}
+
+TEST(MarkconvFileSystemsTest, OnExfatAPlaceholderIsNeverTakenForABackup) {
+  // Run A (markconv F.TXT) makes F.401 an empty placeholder and, held by
+  // strace for a second, renames F.TXT onto it only then. Run B (markconv
+  // F.401, the way to redo a file) reads that placeholder meanwhile and,
+  // held at its read, finishes after A: it must neither say "Converted." nor
+  // put an empty file onto F.LIS.
+  if (access("/usr/bin/strace", X_OK) != 0 || kMarkconvEmulated) {
+    GTEST_SKIP() << "needs strace, on the build's own machine, for the delays";
+  }
+  OnDisk(ScenarioDisk::Kind::kExfatThroughFuse, [](const std::string& disk,
+                                                   const ScratchDirectory&) {
+    std::string problems = CheckExfat(disk);
+    if (!problems.empty()) return problems;
+    const std::string place = Path(disk, "race");
+    mkdir(place.c_str(), 0755);
+    Write(Path(place, "F.TXT"), kText);
+    MarkconvProcess a =
+        UnderStrace(place,
+                    {"-e", "trace=rename", "-e",
+                     "inject=rename:delay_enter=1000000:when=1"},
+                    "F.TXT");
+    for (int wait = 0; wait < 5000 && !Exists(Path(place, "F.401")); ++wait) {
+      usleep(1000);
+    }
+    if (!Exists(Path(place, "F.401"))) return std::string("A made no F.401");
+    MarkconvProcess b = UnderStrace(place,
+                                    {"-P", "F.401", "-e", "trace=read", "-e",
+                                     "inject=read:delay_enter=2000000:when=1"},
+                                    "F.401");
+    RunResult one = a.Finish(), two = b.Finish();
+    if (one.output != "File F.TXT Converted.\r\n") {
+      problems += "A shows '" + one.output + "'; ";
+    }
+    if (!two.output.empty()) problems += "B shows '" + two.output + "'; ";
+    if (Read(Path(place, "F.401")) != kText) {
+      problems += "F.401 holds '" + Read(Path(place, "F.401")) + "'; ";
+    }
+    if (Read(Path(place, "F.LIS")) != kConverted) {
+      problems += "F.LIS holds '" + Read(Path(place, "F.LIS")) + "'; ";
+    }
+    if (Exists(Path(place, "F.$$$")) || Exists(Path(place, "F.$01")) ||
+        Exists(Path(place, "F.TXT"))) {
+      problems += "a file stays beside the backup and the LIS; ";
+    }
+    return problems;
+  });
+}
+
+TEST(MarkconvFileSystemsTest, OnSshfsWithoutHardLinksABackupIsMade) {
+  // The server's folder is on exFAT: renameat2 is refused (EINVAL), and so is
+  // the hard link (EACCES, from the server's EPERM); the placeholder way
+  // makes the backup all the same.
+  OnDisk(ScenarioDisk::Kind::kSshfsOntoExfat, [](const std::string& disk,
+                                                 const ScratchDirectory&) {
+    std::string a = Path(disk, "premise"), b = Path(disk, "premise.2");
+    Write(a, "x");
+    std::string problems;
+    if (link(a.c_str(), b.c_str()) == 0 || errno == EEXIST) {
+      problems = kSkip + std::string("sshfs onto exFAT makes hard links");
+    }
+    unlink(a.c_str());
+    unlink(b.c_str());
+    if (!problems.empty()) return problems;
+    Write(Path(disk, "R.TXT"), kText);
+    Write(Path(disk, "S.TXT"), kText);
+    Write(Path(disk, "S.401"), kOldBackup);
+    RunResult result =
+        MarkconvProcess(disk, {"R.TXT", "S.TXT", "R.401"}).Finish();
+    if (result.output !=
+        "File R.TXT Converted.\r\nFile S.TXT Converted.\r\n"
+        "File R.401 Converted.\r\n") {
+      problems += "console shows '" + result.output + "'; ";
+    }
+    if (Exists(Path(disk, "R.TXT")) || Read(Path(disk, "R.401")) != kText) {
+      problems += "R.TXT was not renamed to R.401; ";
+    }
+    if (Read(Path(disk, "R.LIS")) != kConverted) {
+      problems += "R.LIS holds '" + Read(Path(disk, "R.LIS")) + "'; ";
+    }
+    // A backup that is there refuses the rename: S.TXT is converted in
+    // place.
+    if (Read(Path(disk, "S.TXT")) != kText ||
+        Read(Path(disk, "S.401")) != kOldBackup ||
+        Read(Path(disk, "S.LIS")) != kConverted) {
+      problems += "S: the older backup or the in-place conversion went wrong; ";
+    }
+    if (Exists(Path(disk, "R.$$$")) || Exists(Path(disk, "S.$$$"))) {
+      problems += "a new file stays; ";
     }
     return problems;
   });

@@ -120,6 +120,9 @@ class MarkconvProcess {
       // signals is its own.
       signal(SIGXFSZ, SIG_DFL);
       signal(SIGPIPE, SIG_DFL);
+      // A run that SIGQUIT ends leaves no core file among the test's.
+      struct rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       if (options.file_size_limit != RLIM_INFINITY) {
         struct rlimit limit = {options.file_size_limit,
                                options.file_size_limit};

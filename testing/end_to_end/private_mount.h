@@ -15,7 +15,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "gtest/gtest.h"
 #include "testing/end_to_end/markconv_runner.h"
 #include "testing/support/scratch_directory.h"
 
@@ -80,19 +82,30 @@ inline constexpr char kSkip[] = "skip: ";
 // A file system mounted at dir/disk in a scenario's mount namespace, and
 // unmounted again when this goes: an image of 16 MiB on a loop device (ext4,
 // or exFAT through FUSE), or a folder of dir served by a local SFTP server
-// through sshfs, with no network. why_not() tells why it could not be
-// mounted, as a skip report; "" when it is.
+// through sshfs, with no network; that folder can be such an exFAT image
+// itself (a server's folder without hard links). why_not() tells why it could
+// not be mounted, as a skip report; "" when it is.
 class ScenarioDisk {
  public:
-  enum class Kind { kExt4, kExfatThroughFuse, kSshfs };
+  enum class Kind { kExt4, kExfatThroughFuse, kSshfs, kSshfsOntoExfat };
 
   ScenarioDisk(const ScratchDirectory& dir, Kind kind) : disk_(dir / "disk") {
     mkdir(disk_.c_str(), 0755);
-    why_not_ = kind == Kind::kSshfs ? MountSshfs(dir) : MountImage(dir, kind);
+    if (kind == Kind::kSshfsOntoExfat) {
+      served_ = dir / "served";
+      mkdir(served_.c_str(), 0755);
+      why_not_ = MountImage(dir, Kind::kExfatThroughFuse, served_);
+      if (why_not_.empty()) why_not_ = MountSshfs(dir);
+      if (!why_not_.empty()) Unmount(served_);
+      return;
+    }
+    why_not_ =
+        kind == Kind::kSshfs ? MountSshfs(dir) : MountImage(dir, kind, disk_);
   }
   ~ScenarioDisk() {
     if (!why_not_.empty()) return;
     umount(disk_.c_str());
+    if (!served_.empty()) Unmount(served_);
     if (!loop_.empty()) Shell("losetup -d " + loop_);
   }
   ScenarioDisk(const ScenarioDisk&) = delete;
@@ -102,7 +115,14 @@ class ScenarioDisk {
   const std::string& path() const { return disk_; }
 
  private:
-  std::string MountImage(const ScratchDirectory& dir, Kind kind) {
+  void Unmount(const std::string& at) {
+    umount(at.c_str());
+    if (!loop_.empty()) Shell("losetup -d " + loop_);
+    loop_.clear();
+  }
+
+  std::string MountImage(const ScratchDirectory& dir, Kind kind,
+                         const std::string& at) {
     const std::string image = dir / "disk.img";
     std::ofstream(image, std::ios::binary).close();
     bool ext4 = kind == Kind::kExt4;
@@ -115,8 +135,8 @@ class ScenarioDisk {
       loop_.clear();
       return std::string(kSkip) + "no loop device";
     }
-    if (ext4 ? mount(loop_.c_str(), disk_.c_str(), "ext4", 0, nullptr) != 0
-             : !Shell("mount.exfat-fuse " + loop_ + " " + disk_)) {
+    if (ext4 ? mount(loop_.c_str(), at.c_str(), "ext4", 0, nullptr) != 0
+             : !Shell("mount.exfat-fuse " + loop_ + " " + at)) {
       Shell("losetup -d " + loop_);
       loop_.clear();
       return std::string(kSkip) + "cannot mount the image";
@@ -143,8 +163,32 @@ class ScenarioDisk {
   }
 
   std::string disk_;
+  std::string served_;  // the exFAT folder that sshfs serves, or empty
   std::string loop_;
   std::string why_not_;
 };
+
+// Runs scenario on a disk of the kind, mounted in a mount namespace of its
+// own; skips the test where the machine cannot, and expects the scenario to
+// report nothing.
+inline void OnDisk(
+    ScenarioDisk::Kind kind,
+    const std::function<std::string(const std::string& disk,
+                                    const ScratchDirectory& dir)>& scenario) {
+  ScratchDirectory dir;
+  bool skipped = false;
+  std::string report = InPrivateMountNamespace(
+      [&] {
+        ScenarioDisk disk(dir, kind);
+        if (!disk.why_not().empty()) return disk.why_not();
+        return scenario(disk.path(), dir);
+      },
+      &skipped);
+  if (skipped) GTEST_SKIP() << "needs root and mount namespaces";
+  if (report.starts_with(kSkip)) {
+    GTEST_SKIP() << report.substr(std::string_view(kSkip).size());
+  }
+  EXPECT_EQ(report, "");
+}
 
 #endif  // MARKCONV_TESTING_END_TO_END_PRIVATE_MOUNT_H_

@@ -17,6 +17,7 @@ struct MemoryFileSystem::Node {
   std::string contents;
   bool read_only = false;
   int mode = kFileMode;
+  int created_mode = -1;  // the bits CreateNew gave it, or -1
   Kind kind = Kind::kRegular;
 };
 
@@ -102,6 +103,12 @@ int MemoryFileSystem::Mode(const std::string& name) const {
   return Resolve(name, &node, &spelling) == kSuccess ? node->mode : -1;
 }
 
+int MemoryFileSystem::CreatedMode(const std::string& name) const {
+  std::shared_ptr<Node> node;
+  std::string spelling;
+  return Resolve(name, &node, &spelling) == kSuccess ? node->created_mode : -1;
+}
+
 std::vector<std::string> MemoryFileSystem::Names() const {
   std::vector<std::string> names;
   for (const auto& entry : names_) names.push_back(entry.first);
@@ -112,8 +119,21 @@ int MemoryFileSystem::open_files() const {
   return static_cast<int>(open_.size());
 }
 
+void MemoryFileSystem::Meanwhile(Operation operation, const std::string& name,
+                                 std::function<void(MemoryFileSystem&)> what) {
+  meanwhile_.push_back({operation, name, std::move(what)});
+}
+
 const MemoryFileSystem::Fault* MemoryFileSystem::Strike(
     Operation operation, const std::string& name) {
+  for (auto step = meanwhile_.begin(); step != meanwhile_.end(); ++step) {
+    if (step->operation == operation && step->name == name) {
+      auto what = std::move(step->what);
+      meanwhile_.erase(step);
+      what(*this);
+      break;
+    }
+  }
   for (size_t i = 0; i < faults_.size(); ++i) {
     const Fault& fault = faults_[i];
     if (fault.operation == operation && fault.name == name &&
@@ -203,21 +223,27 @@ int MemoryFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   return kSuccess;
 }
 
-int MemoryFileSystem::CreateNew(const PathName& name, FileHandle* file) {
+int MemoryFileSystem::CreateNew(const PathName& name, const NewFileModel& model,
+                                FileHandle* file) {
   std::string key(name.view());
   if (const Fault* fault = Strike(Operation::kCreateNew, key)) {
     return fault->code;
   }
   // Anything under the name counts, a symbolic link that leads nowhere too.
   if (Exists(key)) return kFileExists;
+  const OpenFile* source = Find(model.source);
   AddFile(key, "");
   std::shared_ptr<Node> node = FindName(key)->second.node;
-  node->mode = kNewFileMode;
+  node->mode =
+      model.replaces || source == nullptr ? kNewFileMode : source->node->mode;
+  node->created_mode = node->mode;
   *file = Open(node, key, key);
   return kSuccess;
 }
 
-int MemoryFileSystem::CopyPermissions(const PathName& from, FileHandle file) {
+int MemoryFileSystem::CopyPermissions(const PathName& from,
+                                      const NewFileModel& model,
+                                      FileHandle file) {
   OpenFile* open = Find(file);
   if (open == nullptr) return kInvalidHandle;
   std::string key(from.view());
@@ -229,7 +255,10 @@ int MemoryFileSystem::CopyPermissions(const PathName& from, FileHandle file) {
   if (found == names_.end() || found->second.node == nullptr) return kSuccess;
   const Node& earlier = *found->second.node;
   if (earlier.kind != Kind::kRegular || earlier.read_only) return kAccessDenied;
-  open->node->mode = earlier.mode;
+  // No read permission that the file read lacks.
+  const OpenFile* source = Find(model.source);
+  int source_mode = source == nullptr ? kNewFileMode : source->node->mode;
+  open->node->mode = earlier.mode & ~(~source_mode & 0444);
   return kSuccess;
 }
 

@@ -2,6 +2,7 @@
 #define MARKCONV_TESTING_SUPPORT_MEMORY_FILE_SYSTEM_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,7 +63,9 @@ class MemoryFileSystem : public FileSystem {
   };
 
   // The permission bits of a file made by AddFile, of a read-only one, and of
-  // one made by CreateNew.
+  // one made by CreateNew to replace another, until it takes that one's
+  // permissions (a file made to replace none takes those of the file it is
+  // made from, or these where it has none).
   static constexpr int kFileMode = 0644;
   static constexpr int kReadOnlyMode = 0444;
   static constexpr int kNewFileMode = 0600;
@@ -84,6 +87,10 @@ class MemoryFileSystem : public FileSystem {
   // exFAT through FUSE.
   void FoldCase();
   void Inject(const Fault& fault);
+  // Runs what once, just before the first operation of its kind on name (as
+  // a fault names it), as another program's step that falls in between.
+  void Meanwhile(Operation operation, const std::string& name,
+                 std::function<void(MemoryFileSystem&)> what);
   // Gives the file the name leads to these permission bits.
   void SetMode(const std::string& name, int mode);
 
@@ -96,6 +103,9 @@ class MemoryFileSystem : public FileSystem {
   bool IsSymbolicLink(const std::string& name) const;
   // The permission bits of the file the name leads to; -1 where none is.
   int Mode(const std::string& name) const;
+  // The permission bits that the file the name leads to had when CreateNew
+  // made it; -1 where none is or another call made it.
+  int CreatedMode(const std::string& name) const;
   // Every name, in order.
   std::vector<std::string> Names() const;
   int open_files() const;
@@ -104,8 +114,10 @@ class MemoryFileSystem : public FileSystem {
 
   [[nodiscard]] int OpenForReading(const PathName& name,
                                    FileHandle* file) override;
-  [[nodiscard]] int CreateNew(const PathName& name, FileHandle* file) override;
+  [[nodiscard]] int CreateNew(const PathName& name, const NewFileModel& model,
+                              FileHandle* file) override;
   [[nodiscard]] int CopyPermissions(const PathName& from,
+                                    const NewFileModel& model,
                                     FileHandle file) override;
   [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
                          size_t* got) override;
@@ -144,6 +156,12 @@ class MemoryFileSystem : public FileSystem {
   std::map<FileHandle, std::unique_ptr<OpenFile>> open_;
   std::vector<Fault> faults_;
   std::vector<int> seen_;  // per fault: how many operations it has matched
+  struct Step {
+    Operation operation;
+    std::string name;
+    std::function<void(MemoryFileSystem&)> what;
+  };
+  std::vector<Step> meanwhile_;
   bool fold_case_ = false;
   // Case folding: the identity of each spelling of each file.
   std::map<std::pair<uint64_t, std::string>, uint64_t> spellings_;
