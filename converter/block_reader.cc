@@ -8,6 +8,12 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
+// Where the lines are taken faster than the blocks are read, reading ahead
+// only adds the waking of two threads to each block: after this many blocks
+// in a row that were not read yet when the lines came to them, the rest is
+// read on the caller's thread again.
+constexpr int kWaitsToStop = 3;
+
 }  // namespace
 
 BlockReader::BlockReader(FileSystem& file_system, FileHandle file,
@@ -33,6 +39,7 @@ void BlockReader::StartReadingAhead() {
   asked_ = true;
   try {
     thread_ = std::thread([this] { ReadAhead(); });
+    reading_ahead_ = true;
   } catch (const std::system_error&) {
     asked_ = false;
   }
@@ -57,18 +64,20 @@ void BlockReader::ReadAhead() {
 }
 
 int BlockReader::ReadNext(size_t* got) {
-  if (!thread_.joinable()) {
+  if (!reading_ahead_) {
     std::swap(block_, spare_);
     return file_system_.Read(file_, block_, kBlockSize, got);
   }
   std::unique_lock lock(mutex_);
+  waits_ = done_ ? 0 : waits_ + 1;
   changed_.wait(lock, [this] { return done_; });
   done_ = false;
   std::swap(block_, spare_);
   *got = ahead_got_;
-  // The block just taken in hand is read while its lines are taken; after
-  // the end, or a failure, nothing more is read.
-  asked_ = ahead_code_ == kSuccess && ahead_got_ > 0;
+  // The block after the one just taken in hand is read while its lines are
+  // taken; after the end, or a failure, nothing more is read.
+  reading_ahead_ = waits_ < kWaitsToStop;
+  asked_ = reading_ahead_ && ahead_code_ == kSuccess && ahead_got_ > 0;
   if (asked_) changed_.notify_all();
   return ahead_code_;
 }

@@ -37,8 +37,9 @@ class BlockReader {
   BlockReader& operator=(const BlockReader&) = delete;
 
   // From now on, reads the block after the one in hand while the caller
-  // works on it; where the system gives no thread, reads as before. Call
-  // after AtEnd(), once at most.
+  // works on it, as long as the caller does not wait for the blocks; where
+  // the system gives no thread, reads as before. Call after AtEnd(), once at
+  // most.
   void StartReadingAhead();
 
   // True when no byte is left, the next byte is a Ctrl-Z, or a file
@@ -71,6 +72,8 @@ class BlockReader {
   size_t end_ = 0;
   char* block_;  // in hand
   char* spare_;  // read ahead, or free
+  bool reading_ahead_ = false;
+  int waits_ = 0;  // for blocks not read yet, in a row
 
   // Shared with the reading thread.
   std::mutex mutex_;

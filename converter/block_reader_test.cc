@@ -1,8 +1,12 @@
 #include "converter/block_reader.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "testing/support/memory_file_system.h"
@@ -124,6 +128,49 @@ TEST(BlockReaderTest, AFailedReadAfterTheCtrlZIsNotNoted) {
     EXPECT_EQ(ReadAll(file_system, 1000, ahead, &failure), head);
     EXPECT_FALSE(failure.failed());
   }
+}
+
+// A file system in memory whose reads take a while, and which tells which
+// thread made each read.
+class SlowReadFileSystem : public MemoryFileSystem {
+ public:
+  [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
+                         size_t* got) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+      std::lock_guard lock(readers_mutex_);
+      readers_.push_back(std::this_thread::get_id());
+    }
+    return MemoryFileSystem::Read(file, buffer, size, got);
+  }
+
+  std::vector<std::thread::id> readers() {
+    std::lock_guard lock(readers_mutex_);
+    return readers_;
+  }
+
+ private:
+  std::mutex readers_mutex_;
+  std::vector<std::thread::id> readers_;
+};
+
+// Reading ahead gains only while the lines take longer than the reads: a
+// caller that waits for every block reads them itself again.
+TEST(BlockReaderTest, ACallerThatWaitsForTheBlocksReadsThemItself) {
+  std::string contents;
+  while (contents.size() < 8 * BlockReader::kBlockSize) contents += "line\r\n";
+  SlowReadFileSystem file_system;
+  file_system.AddFile("IN", contents);
+  ConversionFailure failure;
+  EXPECT_EQ(ReadAll(file_system, BlockReader::kBlockSize, true, &failure),
+            contents);
+  EXPECT_FALSE(failure.failed());
+  std::vector<std::thread::id> readers = file_system.readers();
+  ASSERT_GE(readers.size(), 9u);
+  const std::thread::id caller = std::this_thread::get_id();
+  EXPECT_EQ(readers.front(), caller);
+  EXPECT_NE(readers[1], caller);
+  EXPECT_EQ(readers.back(), caller);
 }
 
 }  // namespace
