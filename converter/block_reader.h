@@ -1,13 +1,18 @@
 #ifndef MARKCONV_CONVERTER_BLOCK_READER_H_
 #define MARKCONV_CONVERTER_BLOCK_READER_H_
 
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
+#include <thread>
 
 #include "converter/conversion_failure.h"
 #include "platform/file_system.h"
 
 // Reads a text file in large blocks, for the conversion to take its lines
-// from in place. A Ctrl-Z ends the data.
+// from in place. A Ctrl-Z ends the data. A large file can be read ahead: a
+// thread of its own reads the next block while the caller takes the lines of
+// the one in hand, two blocks taking turns.
 class BlockReader {
  public:
   static constexpr size_t kBlockSize = size_t{1} << 20;
@@ -16,16 +21,26 @@ class BlockReader {
   static constexpr size_t kReadAhead = 64;
 
   // Where the blocks are read: too large for a small stack (ulimit -s), so
-  // the caller gives it a place of its own.
+  // the caller gives it a place of its own. The second block is touched only
+  // when reading ahead.
   struct Storage {
-    char bytes[kBlockSize + kReadAhead];
+    char bytes[2][kBlockSize + kReadAhead];
   };
 
-  // Reads file into storage; the first failed read is noted in failure.
+  // Reads file into storage; the first failed read is noted in failure, when
+  // the caller comes to the block it failed in.
   BlockReader(FileSystem& file_system, FileHandle file,
               ConversionFailure& failure, Storage& storage);
+  // Waits for a read under way.
+  ~BlockReader();
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;
+
+  // From now on, reads the block after the one in hand while the caller
+  // works on it, as long as the caller does not wait for the blocks; where
+  // the system gives no thread, reads as before. Call after AtEnd(), once at
+  // most.
+  void StartReadingAhead();
 
   // True when no byte is left, the next byte is a Ctrl-Z, or a file
   // operation of the conversion has failed. Consumes nothing.
@@ -43,6 +58,11 @@ class BlockReader {
  private:
   // Makes at least one byte available; false at the end or on a failure.
   bool Available();
+  // Reads the next block into spare_ (ahead, or now), and makes it the
+  // block in hand; the code of the read and the count of bytes it got.
+  int ReadNext(size_t* got);
+  // The reading thread: one block at a time, as asked.
+  void ReadAhead();
 
   FileSystem& file_system_;
   FileHandle file_;
@@ -50,7 +70,20 @@ class BlockReader {
   bool exhausted_ = false;
   size_t position_ = 0;
   size_t end_ = 0;
-  char* const block_;
+  char* block_;  // in hand
+  char* spare_;  // read ahead, or free
+  bool reading_ahead_ = false;
+  int waits_ = 0;  // for blocks not read yet, in a row
+
+  // Shared with the reading thread.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool asked_ = false;     // a read into spare_ is asked for
+  bool done_ = false;      // and it is done: ahead_code_, ahead_got_
+  bool stopping_ = false;  // no more reads are asked for
+  int ahead_code_ = kSuccess;
+  size_t ahead_got_ = 0;
+  std::thread thread_;
 };
 
 #endif  // MARKCONV_CONVERTER_BLOCK_READER_H_

@@ -30,11 +30,12 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
   LineWriter writer(file_system, output, failure, write_storage);
   LineState state;
   // A file that fills the first block is a large one, whose writes gain
-  // from room reserved on the disk ahead of them, and from being written
-  // while the next lines are translated.
+  // from room reserved on the disk ahead of them, and whose reads and writes
+  // gain from being made while the lines between them are translated.
   if (!reader.AtEnd() && reader.unread_size() == BlockReader::kBlockSize) {
     file_system.ReserveRoom(output, source);
     writer.StartWritingBehind();
+    reader.StartReadingAhead();
   }
   while (!reader.AtEnd()) {
     // Most of a text is plain lines, which pass through in large runs, read

@@ -18,9 +18,11 @@ namespace simd::sse2 {
 inline constexpr char kName[] = "sse2";
 
 // How the kernel's code finds markers on this layer (kernels/markers-inl.h):
-// by classifying all bytes of a line; the ranks of chained markers are
-// compared one by one, as no byte is looked up in a table in lanes.
-inline constexpr bool kMarkersByAtSigns = false;
+// from one "@" to the next. Classifying all bytes of a line takes four
+// compares of 16 bytes a letter for each chunk, and without pdep and pext the
+// chained markers cost six steps of shifts a word each way: on chains and
+// dense text that is about a sixth slower than the pass along the "@".
+inline constexpr bool kMarkersByAtSigns = true;
 inline constexpr bool kRanksInLanes = false;
 
 struct Chunk {
