@@ -130,13 +130,14 @@ TEST(BlockReaderTest, AFailedReadAfterTheCtrlZIsNotNoted) {
   }
 }
 
-// A file system in memory whose reads take a while, and which tells which
-// thread made each read.
+// A file system in memory whose reads take a while, longer than taking the
+// lines of a block does even in a build for the sanitizers, and which tells
+// which thread made each read.
 class SlowReadFileSystem : public MemoryFileSystem {
  public:
   [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
                          size_t* got) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
     {
       std::lock_guard lock(readers_mutex_);
       readers_.push_back(std::this_thread::get_id());

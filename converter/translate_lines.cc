@@ -3,13 +3,14 @@
 #include "converter/block_reader.h"
 #include "converter/line_writer.h"
 #include "converter/translation/translation.h"
+#include "converter/translation_team.h"
 
 namespace {
 
 // The bytes shaped before plain lines are looked for again.
 constexpr size_t kShapeRun = 4096;
 
-// The blocks of the conversion, 5 MiB, of which a small file touches only
+// The blocks of the conversion, 4 MiB, of which a small file touches only
 // what it fills: in static storage, not on the stack, which can be small.
 // Conversions run one at a time.
 BlockReader::Storage read_storage;
@@ -18,8 +19,9 @@ LineWriter::Storage write_storage;
 // Translates the whole lines shaped into the writer's block and hands them
 // over: lines shaped are plain lines, so all but the one under way are
 // taken.
-void TranslateShaped(LineWriter& writer) {
-  writer.HandOver(TranslatePlainLines(writer.shaped(), writer.shaped_size()));
+void TranslateShaped(TranslationTeam& team, LineWriter& writer) {
+  writer.HandOver(
+      team.TranslatePlainLines(writer.shaped(), writer.shaped_size()));
 }
 
 }  // namespace
@@ -28,14 +30,17 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
                     FileHandle output, ConversionFailure& failure) {
   BlockReader reader(file_system, source, failure, read_storage);
   LineWriter writer(file_system, output, failure, write_storage);
+  TranslationTeam team;
   LineState state;
   // A file that fills the first block is a large one, whose writes gain
-  // from room reserved on the disk ahead of them, and whose reads and writes
-  // gain from being made while the lines between them are translated.
+  // from room reserved on the disk ahead of them, whose reads and writes
+  // gain from being made while the lines between them are translated, and
+  // whose lines gain from being translated on several threads.
   if (!reader.AtEnd() && reader.unread_size() == BlockReader::kBlockSize) {
     file_system.ReserveRoom(output, source);
     writer.StartWritingBehind();
     reader.StartReadingAhead();
+    team.Start();
   }
   while (!reader.AtEnd()) {
     // Most of a text is plain lines, which pass through in large runs, read
@@ -44,16 +49,17 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
     // or makes room: in long stretches, which cost less than one for each
     // run shaped.
     if (state.column == 0 && !state.after_cr) {
-      size_t plain = TranslatePlainLines(reader.unread(), reader.unread_size());
+      size_t plain =
+          team.TranslatePlainLines(reader.unread(), reader.unread_size());
       if (plain > 0) {
-        TranslateShaped(writer);
+        TranslateShaped(team, writer);
         writer.WriteLines(reader.unread(), plain);
         reader.Consume(plain);
         continue;
       }
     }
     if (writer.shape_room() < kShapeRoom) {
-      TranslateShaped(writer);
+      TranslateShaped(team, writer);
       writer.MakeRoom();
     }
     size_t written = 0;
@@ -65,6 +71,6 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
   }
   // The last line, when the data ends without its line end.
   if (state.column > 0 && !failure.failed()) writer.EndLine();
-  TranslateShaped(writer);
+  TranslateShaped(team, writer);
   writer.Flush();
 }

@@ -123,6 +123,25 @@ TEST_P(TranslateLinesTest, GivesTheBytesOfTheSimpleModel) {
   }
 }
 
+TEST_P(TranslateLinesTest, LargeTextsGiveTheBytesOfTheSimpleModel) {
+  // Large enough to be read ahead, written behind and translated on several
+  // threads: plain lines with a line now and then that is not, and lines
+  // that are all shaped, translated in the writer's blocks.
+  std::mt19937 random(1203);
+  std::string mostly_plain, shaped;
+  while (mostly_plain.size() < 1536 * 1024) {
+    mostly_plain += RandomMarkerLine(random, random() % 256);
+    mostly_plain += random() % 1000 == 0 ? "\r" : "\r\n";
+  }
+  while (shaped.size() < 1536 * 1024) {
+    shaped += RandomMarkerLine(random, random() % 256) + "\r";
+  }
+  for (const std::string* text : {&mostly_plain, &shaped}) {
+    EXPECT_EQ(Translate(*text, BlockReader::kBlockSize),
+              ConvertTextByModel(*text));
+  }
+}
+
 TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
   // Shaped lines (lone CR) and plain ones (CR LF) over several blocks; the
   // write fault passes, so a write after it would succeed.

@@ -25,7 +25,7 @@
 // returned, and an interrupt that ends the program abandons what is left.
 class WriteBehind {
  public:
-  static constexpr int kBlocks = 3;
+  static constexpr int kBlocks = 2;
 
   // Writes to file from the blocks given, which stay the caller's.
   WriteBehind(FileSystem& file_system, FileHandle file,

@@ -10,8 +10,7 @@ namespace {
 
 constexpr size_t kSize = 1000;
 char storage[WriteBehind::kBlocks][kSize];
-char* const kStorage[WriteBehind::kBlocks] = {storage[0], storage[1],
-                                              storage[2]};
+char* const kStorage[WriteBehind::kBlocks] = {storage[0], storage[1]};
 
 // Hands over count blocks, each of its own byte, then finishes; returns
 // what the file holds and *code what Finish() said.

@@ -1,0 +1,172 @@
+#include "converter/translation_team.h"
+
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+#include "converter/translation/translation.h"
+
+namespace {
+
+// Shorter text is translated on the caller's thread alone: waking the
+// helpers would cost more than they save.
+constexpr size_t kLeastShared = size_t{128} << 10;
+
+// Where the head holds only plain lines, its run ends within a line of its
+// end: a line of 255 bytes and its CR LF.
+constexpr size_t kLongestLine = 255 + 2;
+
+// How far a part's end, and the next part's start, is looked for behind the
+// place aimed at: a CR LF lies within every run of plain lines this long.
+constexpr size_t kSearch = 4 * kLongestLine;
+
+constexpr size_t kNone = ~size_t{0};
+
+// How long a wait stays on the processor before it sleeps: longer than the
+// caller takes between two rounds of a block, far shorter than waking a
+// sleeping thread costs when it comes to every round.
+constexpr auto kSpin = std::chrono::microseconds(300);
+
+// A hint to the processor that this is a wait on the processor.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+  asm volatile("yield");
+#endif
+}
+
+// Where the line after the first CR LF at or after from starts, within
+// kSearch bytes and before size; kNone where none is.
+size_t LineStartAfter(const char* text, size_t from, size_t size) {
+  if (from + 1 >= size) return kNone;
+  size_t last = size - 1 < from + kSearch ? size - 1 : from + kSearch;
+  for (size_t at = from; at < last;) {
+    const void* found = std::memchr(text + at, '\r', last - at);
+    if (found == nullptr) return kNone;
+    at = static_cast<size_t>(static_cast<const char*>(found) - text);
+    if (text[at + 1] == '\n') return at + 2;
+    ++at;
+  }
+  return kNone;
+}
+
+}  // namespace
+
+TranslationTeam::~TranslationTeam() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_.store(true);
+  }
+  asked_.notify_all();
+  for (int i = 0; i < helpers_; ++i) threads_[i].join();
+}
+
+void TranslationTeam::Start() {
+  unsigned processors = std::thread::hardware_concurrency();
+  int wanted = processors > 1 ? static_cast<int>(processors) - 1 : 0;
+  if (wanted > kMostHelpers) wanted = kMostHelpers;
+  // Waits spin only where the helpers, the caller and the threads that read
+  // and write each have a processor, so that no spin holds up their work.
+  spin_ = static_cast<int>(processors) >= wanted + 4;
+  for (int i = 0; i < wanted; ++i) {
+    try {
+      threads_[i] = std::thread([this, i] { Help(i); });
+    } catch (const std::system_error&) {
+      break;
+    }
+    ++helpers_;
+  }
+}
+
+template <typename Ready>
+void TranslationTeam::Await(std::condition_variable& changed, Ready ready) {
+  if (spin_) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int turn = 1;; ++turn) {
+      if (ready()) return;
+      Pause();
+      if (turn % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+  }
+  std::unique_lock lock(mutex_);
+  changed.wait(lock, ready);
+}
+
+void TranslationTeam::Help(int index) {
+  uint64_t seen = 0;
+  for (;;) {
+    Await(asked_, [&] {
+      return stopping_.load(std::memory_order_acquire) ||
+             round_.load(std::memory_order_acquire) != seen;
+    });
+    if (stopping_.load(std::memory_order_acquire)) return;
+    seen = round_.load(std::memory_order_acquire);
+    if (index >= given_) continue;
+    Part& part = parts_[index + 1];
+    part.plain = ::TranslatePlainLines(part.text, part.size);
+    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      { std::lock_guard lock(mutex_); }
+      done_.notify_one();
+    }
+  }
+}
+
+size_t TranslationTeam::TranslatePlainLines(char* text, size_t size) {
+  if (helpers_ == 0 || size < kLeastShared) {
+    return ::TranslatePlainLines(text, size);
+  }
+  const size_t head = ::TranslatePlainLines(text, kHead);
+  if (head + kLongestLine < kHead) return head;
+
+  // The parts of the rest, and the seams between them: part j runs from
+  // starts[j] to ends[j], seam j from ends[j] to starts[j + 1]. A seam is
+  // longer than the bytes a kernel reads behind the text it is given.
+  char* const rest = text + head;
+  const size_t left = size - head;
+  const int shares = helpers_ + 1;
+  size_t starts[kMostHelpers + 1] = {0};
+  size_t ends[kMostHelpers + 1];
+  int parts = 1;
+  for (int j = 1; j < shares; ++j) {
+    size_t aim = left / static_cast<size_t>(shares) * static_cast<size_t>(j);
+    if (aim <= starts[parts - 1]) continue;
+    size_t end = LineStartAfter(rest, aim, left);
+    if (end == kNone) continue;
+    size_t start = LineStartAfter(rest, end + kReadAhead, left);
+    if (start == kNone || start == left) continue;
+    ends[parts - 1] = end;
+    starts[parts] = start;
+    ++parts;
+  }
+  ends[parts - 1] = left;
+  for (int j = 0; j < parts; ++j) {
+    parts_[j] = {rest + starts[j], ends[j] - starts[j], 0};
+  }
+
+  if (parts > 1) {
+    {
+      std::lock_guard lock(mutex_);
+      given_ = parts - 1;
+      busy_.store(parts - 1, std::memory_order_relaxed);
+      round_.fetch_add(1, std::memory_order_release);
+    }
+    asked_.notify_all();
+  }
+  parts_[0].plain = ::TranslatePlainLines(parts_[0].text, parts_[0].size);
+  if (parts > 1) {
+    Await(done_, [this] { return busy_.load(std::memory_order_acquire) == 0; });
+  }
+
+  // The run goes on from part to seam to part as long as each is plain
+  // throughout.
+  size_t run = head;
+  for (int j = 0;; ++j) {
+    run += parts_[j].plain;
+    if (j == parts - 1 || parts_[j].plain < parts_[j].size) return run;
+    size_t seam = starts[j + 1] - ends[j];
+    size_t plain = ::TranslatePlainLines(rest + ends[j], seam);
+    run += plain;
+    if (plain < seam) return run;
+  }
+}

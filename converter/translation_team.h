@@ -1,0 +1,84 @@
+#ifndef MARKCONV_CONVERTER_TRANSLATION_TEAM_H_
+#define MARKCONV_CONVERTER_TRANSLATION_TEAM_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+// Translates the runs of plain lines of a large block on several threads:
+// the caller's and up to kMostHelpers more, each taking a part of the block.
+// Text rich in markers costs the caller's thread more than the disk costs to
+// read and write it; shared out, the translation keeps up with the disk.
+//
+// A part starts behind a CR LF, where every line starts whatever came
+// before, and between two parts the caller translates a seam of whole lines
+// alone, once the helpers are done, so that no two threads touch the same
+// bytes, not even the bytes after a part that a kernel reads and rewrites
+// with their own values. The run is the same as one thread finds; where it
+// stops short of the block, the lines of the later parts may be translated
+// already: translated again, a line gives the same bytes, for every marker
+// left in it has lost an "@".
+class TranslationTeam {
+ public:
+  static constexpr int kMostHelpers = 5;
+  // The lines translated first on the caller's thread alone: text that is not
+  // plain throughout mostly shows it here, and is then taken on without the
+  // helpers, which would stop at once too.
+  static constexpr size_t kHead = size_t{16} << 10;
+
+  TranslationTeam() = default;
+  // Ends the helpers.
+  ~TranslationTeam();
+  TranslationTeam(const TranslationTeam&) = delete;
+  TranslationTeam& operator=(const TranslationTeam&) = delete;
+
+  // Starts the helpers: one fewer than the processors, kMostHelpers at
+  // most, as many as the system gives. Until then, and where it gives none,
+  // the caller's thread translates alone. Call once at most.
+  void Start();
+
+  // The helpers started.
+  int helpers() const { return helpers_; }
+
+  // TranslatePlainLines of translation.h, with the same result: translates
+  // the run of plain lines at the start of the size bytes at text, in place,
+  // and returns its length. Lines after the run that start behind a CR LF
+  // may be translated too. Reads and may rewrite with their own values the
+  // kReadAhead bytes after text + size, as TranslatePlainLines does.
+  size_t TranslatePlainLines(char* text, size_t size);
+
+ private:
+  struct Part {
+    char* text = nullptr;
+    size_t size = 0;
+    size_t plain = 0;  // the length of its run of plain lines
+  };
+
+  // The helper's work: part 1 + index of each round that has one.
+  void Help(int index);
+
+  // Waits until ready() holds: for a while on the processor, where there
+  // are processors to spare, then asleep on changed.
+  template <typename Ready>
+  void Await(std::condition_variable& changed, Ready ready);
+
+  int helpers_ = 0;
+  bool spin_ = false;  // whether waits start on the processor
+  std::thread threads_[kMostHelpers];
+
+  // Shared with the helpers; changed with mutex_ held, so that a wait that
+  // goes to sleep is woken.
+  std::mutex mutex_;
+  std::condition_variable asked_;  // a round is handed out, or stopping_
+  std::condition_variable done_;   // busy_ is down to 0
+  Part parts_[kMostHelpers + 1];
+  int given_ = 0;                    // helpers with a part in this round
+  std::atomic<uint64_t> round_ = 0;  // rounds handed out
+  std::atomic<int> busy_ = 0;        // helpers of the round not done
+  std::atomic<bool> stopping_ = false;
+};
+
+#endif  // MARKCONV_CONVERTER_TRANSLATION_TEAM_H_

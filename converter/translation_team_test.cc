@@ -1,0 +1,119 @@
+#include "converter/translation_team.h"
+
+#include <random>
+#include <string>
+#include <thread>
+
+#include "converter/translation/translation.h"
+#include "gtest/gtest.h"
+#include "testing/support/conversion_model.h"
+#include "testing/support/each_kernel.h"
+#include "testing/support/random_text.h"
+
+namespace {
+
+class TranslationTeamTest : public EachKernelTest {};
+
+// Plain lines of marker pieces, chains among them, up to size bytes.
+std::string PlainLines(std::mt19937& random, size_t size) {
+  std::string text;
+  while (text.size() < size) {
+    text += RandomMarkerLine(random, random() % 256);
+    text += "\r\n";
+  }
+  return text;
+}
+
+// text with what stands at `at` replaced by `what`, from the next line on.
+std::string WithAt(std::string text, double at, const std::string& what) {
+  size_t place = text.find("\r\n", static_cast<size_t>(at * text.size())) + 2;
+  return text.replace(place, what.size(), what);
+}
+
+// Translates text with team and checks it against the model: the same run,
+// translated, the bytes past the text as they were, and the lines after the
+// run, which a helper may have translated ahead, converted the same.
+void ExpectTheRunOfOneThread(TranslationTeam& team, const std::string& text) {
+  std::string buffer = text + std::string(kReadAhead, '\r');
+  size_t run = team.TranslatePlainLines(buffer.data(), text.size());
+  ASSERT_EQ(run, PlainPrefixByModel(text));
+  EXPECT_EQ(buffer.substr(0, run), ConvertTextByModel(text.substr(0, run)));
+  EXPECT_EQ(buffer.substr(text.size()), std::string(kReadAhead, '\r'));
+  EXPECT_EQ(ConvertTextByModel(buffer.substr(0, text.size())),
+            ConvertTextByModel(text));
+}
+
+TEST_P(TranslationTeamTest, FindsTheRunOneThreadFindsWhereverItStops) {
+  TranslationTeam team;
+  team.Start();
+  if (std::thread::hardware_concurrency() > 1) {
+    ASSERT_GT(team.helpers(), 0) << "no helper was started";
+  }
+  std::mt19937 random(2412);
+  const std::string plain = PlainLines(random, size_t{384} << 10);
+  const std::string long_line = std::string(300, 'L') + "@UN@\r\n";
+  // Where a kernel reads past a part and a helper's part starts: a run of
+  // bytes without a CR LF, then plain lines again.
+  const std::string no_line_ends = std::string(3000, '\n') + "\r\n";
+  const struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"plain throughout", plain},
+      {"a long line among the first", WithAt(plain, 0.001, long_line)},
+      {"a long line behind the first lines", WithAt(plain, 0.02, long_line)},
+      {"a long line halfway", WithAt(plain, 0.5, long_line)},
+      {"a long line near the end", WithAt(plain, 0.95, long_line)},
+      {"a lone CR at a quarter", WithAt(plain, 0.25, "@UN@\r@UN@")},
+      {"a Ctrl-Z at two thirds", WithAt(plain, 0.66, "@T@\x1a@T@\r\n")},
+      {"no line ends where the parts are aimed",
+       WithAt(WithAt(WithAt(plain, 0.166, no_line_ends), 0.333, no_line_ends),
+              0.5, no_line_ends)},
+      {"defects on many lines",
+       RandomText(random, size_t{384} << 10, 1, /*dense=*/true)},
+      {"a CR as its last byte", plain + "@D@\r"},
+      {"shorter than is shared", plain.substr(0, 70000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectTheRunOfOneThread(team, c.text);
+  }
+}
+
+TEST(TranslationTeamSeamsTest, ALineThatIsNotPlainWhereverItFalls) {
+  // Near each place where a part ends, so also in the seams between parts,
+  // where the run ends on the caller's thread.
+  TranslationTeam team;
+  team.Start();
+  if (team.helpers() == 0) GTEST_SKIP() << "no helper was started";
+  std::mt19937 random(99);
+  const std::string plain = PlainLines(random, size_t{160} << 10);
+  const std::string long_line = std::string(260, 'L') + "\r\n";
+  const int shares = team.helpers() + 1;
+  const double head = TranslationTeam::kHead;
+  const double size = static_cast<double>(plain.size());
+  for (int j = 1; j < shares; ++j) {
+    // The parts share what follows the head.
+    const double aim = (head + (size - head) * j / shares) / size;
+    for (int step = -5; step <= 5; ++step) {
+      double at = aim + step * 150.0 / size;
+      SCOPED_TRACE(testing::Message() << j << "/" << shares << ", " << step);
+      ExpectTheRunOfOneThread(team, WithAt(plain, at, long_line));
+    }
+  }
+}
+
+TEST_P(TranslationTeamTest, TranslatesAloneUntilStarted) {
+  std::mt19937 random(7);
+  std::string text = PlainLines(random, size_t{1} << 19);
+  std::string buffer = text + std::string(kReadAhead, '\0');
+  TranslationTeam team;
+  EXPECT_EQ(team.helpers(), 0);
+  EXPECT_EQ(team.TranslatePlainLines(buffer.data(), text.size()), text.size());
+  EXPECT_EQ(buffer.substr(0, text.size()), ConvertTextByModel(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, TranslationTeamTest, EachKernel(),
+                         KernelParamName);
+
+}  // namespace
