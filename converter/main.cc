@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "converter/run.h"
+#include "converter/translate_lines.h"
 #include "converter/translation/translation.h"
 #include "platform/system.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     return RefuseKernel(requested);
   }
   SetUpProcess();
+  TranslateOnProcessors(AvailableProcessors());
   RunConversion(SystemCommandLine(argc, argv), SystemFileSystem(),
                 SystemConsole());
   return 0;

@@ -16,6 +16,8 @@ constexpr size_t kShapeRun = 4096;
 BlockReader::Storage read_storage;
 LineWriter::Storage write_storage;
 
+int processors_to_share = 1;
+
 // Translates the whole lines shaped into the writer's block and hands them
 // over: lines shaped are plain lines, so all but the one under way are
 // taken.
@@ -40,7 +42,7 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
     file_system.ReserveRoom(output, source);
     writer.StartWritingBehind();
     reader.StartReadingAhead();
-    team.Start();
+    team.Start(processors_to_share);
   }
   while (!reader.AtEnd()) {
     // Most of a text is plain lines, which pass through in large runs, read
@@ -74,3 +76,5 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
   TranslateShaped(team, writer);
   writer.Flush();
 }
+
+void TranslateOnProcessors(int processors) { processors_to_share = processors; }

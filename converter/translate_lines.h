@@ -10,4 +10,8 @@
 void TranslateLines(FileSystem& file_system, FileHandle source,
                     FileHandle output, ConversionFailure& failure);
 
+// The processors the process runs on, among which TranslateLines shares the
+// translation of a large file; 1, the caller's thread alone, until set.
+void TranslateOnProcessors(int processors);
+
 #endif  // MARKCONV_CONVERTER_TRANSLATE_LINES_H_

@@ -136,10 +136,12 @@ TEST_P(TranslateLinesTest, LargeTextsGiveTheBytesOfTheSimpleModel) {
   while (shaped.size() < 1536 * 1024) {
     shaped += RandomMarkerLine(random, random() % 256) + "\r";
   }
+  TranslateOnProcessors(16);
   for (const std::string* text : {&mostly_plain, &shaped}) {
     EXPECT_EQ(Translate(*text, BlockReader::kBlockSize),
               ConvertTextByModel(*text));
   }
+  TranslateOnProcessors(1);
 }
 
 TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {

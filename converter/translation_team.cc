@@ -22,6 +22,10 @@ constexpr size_t kSearch = 4 * kLongestLine;
 
 constexpr size_t kNone = ~size_t{0};
 
+// The threads of a large file's conversion besides the helpers: the caller,
+// the one that reads ahead and the one that writes behind.
+constexpr int kBusyThreads = 3;
+
 // How long a wait stays on the processor before it sleeps: longer than the
 // caller takes between two rounds of a block, far shorter than waking a
 // sleeping thread costs when it comes to every round.
@@ -62,13 +66,9 @@ TranslationTeam::~TranslationTeam() {
   for (int i = 0; i < helpers_; ++i) threads_[i].join();
 }
 
-void TranslationTeam::Start() {
-  unsigned processors = std::thread::hardware_concurrency();
-  int wanted = processors > 1 ? static_cast<int>(processors) - 1 : 0;
+void TranslationTeam::Start(int processors) {
+  int wanted = processors - kBusyThreads;
   if (wanted > kMostHelpers) wanted = kMostHelpers;
-  // Waits spin only where the helpers, the caller and the threads that read
-  // and write each have a processor, so that no spin holds up their work.
-  spin_ = static_cast<int>(processors) >= wanted + 4;
   for (int i = 0; i < wanted; ++i) {
     try {
       threads_[i] = std::thread([this, i] { Help(i); });
@@ -81,13 +81,11 @@ void TranslationTeam::Start() {
 
 template <typename Ready>
 void TranslationTeam::Await(std::condition_variable& changed, Ready ready) {
-  if (spin_) {
-    const auto until = std::chrono::steady_clock::now() + kSpin;
-    for (int turn = 1;; ++turn) {
-      if (ready()) return;
-      Pause();
-      if (turn % 64 == 0 && std::chrono::steady_clock::now() > until) break;
-    }
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (int turn = 1;; ++turn) {
+    if (ready()) return;
+    Pause();
+    if (turn % 64 == 0 && std::chrono::steady_clock::now() > until) break;
   }
   std::unique_lock lock(mutex_);
   changed.wait(lock, ready);

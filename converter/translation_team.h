@@ -35,10 +35,12 @@ class TranslationTeam {
   TranslationTeam(const TranslationTeam&) = delete;
   TranslationTeam& operator=(const TranslationTeam&) = delete;
 
-  // Starts the helpers: one fewer than the processors, kMostHelpers at
-  // most, as many as the system gives. Until then, and where it gives none,
-  // the caller's thread translates alone. Call once at most.
-  void Start();
+  // Starts the helpers for a process that runs on `processors`: one for
+  // each processor beyond the three that the caller and the threads reading
+  // and writing the file keep busy, kMostHelpers at most, as many as the
+  // system gives. Until then, and where there are none, the caller's thread
+  // translates alone. Call once at most.
+  void Start(int processors);
 
   // The helpers started.
   int helpers() const { return helpers_; }
@@ -60,13 +62,12 @@ class TranslationTeam {
   // The helper's work: part 1 + index of each round that has one.
   void Help(int index);
 
-  // Waits until ready() holds: for a while on the processor, where there
-  // are processors to spare, then asleep on changed.
+  // Waits until ready() holds: for a while on the processor, which each
+  // thread of the team has to itself, then asleep on changed.
   template <typename Ready>
   void Await(std::condition_variable& changed, Ready ready);
 
   int helpers_ = 0;
-  bool spin_ = false;  // whether waits start on the processor
   std::thread threads_[kMostHelpers];
 
   // Shared with the helpers; changed with mutex_ held, so that a wait that

@@ -2,7 +2,6 @@
 
 #include <random>
 #include <string>
-#include <thread>
 
 #include "converter/translation/translation.h"
 #include "gtest/gtest.h"
@@ -13,6 +12,10 @@
 namespace {
 
 class TranslationTeamTest : public EachKernelTest {};
+
+// Enough for every helper, whatever the machine has: on fewer, the helpers
+// take turns.
+constexpr int kProcessors = 16;
 
 // Plain lines of marker pieces, chains among them, up to size bytes.
 std::string PlainLines(std::mt19937& random, size_t size) {
@@ -45,10 +48,8 @@ void ExpectTheRunOfOneThread(TranslationTeam& team, const std::string& text) {
 
 TEST_P(TranslationTeamTest, FindsTheRunOneThreadFindsWhereverItStops) {
   TranslationTeam team;
-  team.Start();
-  if (std::thread::hardware_concurrency() > 1) {
-    ASSERT_GT(team.helpers(), 0) << "no helper was started";
-  }
+  team.Start(kProcessors);
+  ASSERT_EQ(team.helpers(), TranslationTeam::kMostHelpers);
   std::mt19937 random(2412);
   const std::string plain = PlainLines(random, size_t{384} << 10);
   const std::string long_line = std::string(300, 'L') + "@UN@\r\n";
@@ -84,8 +85,7 @@ TEST(TranslationTeamSeamsTest, ALineThatIsNotPlainWhereverItFalls) {
   // Near each place where a part ends, so also in the seams between parts,
   // where the run ends on the caller's thread.
   TranslationTeam team;
-  team.Start();
-  if (team.helpers() == 0) GTEST_SKIP() << "no helper was started";
+  team.Start(kProcessors);
   std::mt19937 random(99);
   const std::string plain = PlainLines(random, size_t{160} << 10);
   const std::string long_line = std::string(260, 'L') + "\r\n";
@@ -100,6 +100,18 @@ TEST(TranslationTeamSeamsTest, ALineThatIsNotPlainWhereverItFalls) {
       SCOPED_TRACE(testing::Message() << j << "/" << shares << ", " << step);
       ExpectTheRunOfOneThread(team, WithAt(plain, at, long_line));
     }
+  }
+}
+
+TEST(TranslationTeamStartTest, OneHelperForEachProcessorBeyondThree) {
+  const struct {
+    int processors;
+    int helpers;
+  } cases[] = {{1, 0}, {3, 0}, {4, 1}, {6, 3}, {8, 5}, {64, 5}};
+  for (const auto& c : cases) {
+    TranslationTeam team;
+    team.Start(c.processors);
+    EXPECT_EQ(team.helpers(), c.helpers) << c.processors;
   }
 }
 

@@ -37,4 +37,8 @@ FileSystem& SystemFileSystem();
 // The standard output.
 Console& SystemConsole();
 
+// The processors this process may run on, as the system's affinity of the
+// process allows: at least 1.
+int AvailableProcessors();
+
 #endif  // MARKCONV_PLATFORM_SYSTEM_H_

@@ -1,6 +1,8 @@
 #include "platform/system.h"
 
+#include <sched.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "platform/argv_command_line.h"
 #include "platform/posix/interrupt.h"
@@ -37,4 +39,18 @@ FileSystem& SystemFileSystem() {
 Console& SystemConsole() {
   static StdoutConsole console;
   return console;
+}
+
+int AvailableProcessors() {
+#if defined(__linux__)
+  // A process pinned to some processors (taskset, a container's cpuset)
+  // runs on those alone, however many the machine has.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    int count = CPU_COUNT(&allowed);
+    if (count > 0) return count;
+  }
+#endif
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
 }

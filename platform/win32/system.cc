@@ -36,3 +36,16 @@ Console& SystemConsole() {
   static Win32Console console;
   return console;
 }
+
+int AvailableProcessors() {
+  // A process given some processors (start /affinity, a job object) runs on
+  // those alone; the masks cover the processor group it runs in.
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) == 0 ||
+      process == 0) {
+    return 1;
+  }
+  int count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return count;
+}

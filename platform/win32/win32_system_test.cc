@@ -290,4 +290,16 @@ TEST(SetUpProcessDeathTest, EachConsoleEventRemovesTheNewFileNotYetInPlace) {
   }
 }
 
+TEST(AvailableProcessorsTest, AreThoseTheProcessMayRunOn) {
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_NE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system), 0);
+  ASSERT_NE(process, 0u);
+  // The lowest processor alone, as start /affinity 1 gives.
+  DWORD_PTR lowest = process & (~process + 1);
+  ASSERT_NE(SetProcessAffinityMask(GetCurrentProcess(), lowest), 0);
+  EXPECT_EQ(AvailableProcessors(), 1);
+  ASSERT_NE(SetProcessAffinityMask(GetCurrentProcess(), process), 0);
+  EXPECT_EQ(AvailableProcessors(), __builtin_popcountll(process));
+}
+
 }  // namespace
