@@ -51,6 +51,6 @@ int AvailableProcessors() {
     if (count > 0) return count;
   }
 #endif
-  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  const auto online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
 }
