@@ -10,6 +10,10 @@ namespace {
 // The bytes shaped before plain lines are looked for again.
 constexpr size_t kShapeRun = 4096;
 
+// The room in the writer's block below which the lines of a large file are
+// shaped into a block of their own, so that each share of them is large.
+constexpr size_t kRoomToShare = size_t{512} << 10;
+
 // The blocks of the conversion, 4 MiB, of which a small file touches only
 // what it fills: in static storage, not on the stack, which can be small.
 // Conversions run one at a time.
@@ -58,6 +62,24 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
         writer.WriteLines(reader.unread(), plain);
         reader.Consume(plain);
         continue;
+      }
+      // The lines of a large file that are not plain are shaped on several
+      // threads, whole lines at a time.
+      if (team.helpers() > 0 &&
+          reader.unread_size() >= TranslationTeam::kLeastShared) {
+        if (writer.shape_room() < kRoomToShare) {
+          TranslateShaped(team, writer);
+          writer.MakeRoom();
+        }
+        size_t written = 0;
+        size_t taken = team.ShapeLines(reader.unread(), reader.unread_size(),
+                                       writer.shape_target(),
+                                       writer.shape_room(), &state, &written);
+        if (taken > 0) {
+          writer.CommitShaped(written);
+          reader.Consume(taken);
+          continue;
+        }
       }
     }
     if (writer.shape_room() < kShapeRoom) {

@@ -124,20 +124,23 @@ TEST_P(TranslateLinesTest, GivesTheBytesOfTheSimpleModel) {
 }
 
 TEST_P(TranslateLinesTest, LargeTextsGiveTheBytesOfTheSimpleModel) {
-  // Large enough to be read ahead, written behind and translated on several
-  // threads: plain lines with a line now and then that is not, and lines
-  // that are all shaped, translated in the writer's blocks.
+  // Large enough to be read ahead, written behind, and translated and shaped
+  // on several threads: plain lines with a line now and then that is not,
+  // lines that are all shaped, every line end with long lines among them,
+  // and a Ctrl-Z in a line after the first block.
   std::mt19937 random(1203);
-  std::string mostly_plain, shaped;
+  std::string mostly_plain, shaped, mixed;
+  const char* ends[] = {"\r\n", "\r", "\n\r", "\r\r\n", "\n"};
   while (mostly_plain.size() < 1536 * 1024) {
     mostly_plain += RandomMarkerLine(random, random() % 256);
     mostly_plain += random() % 1000 == 0 ? "\r" : "\r\n";
-  }
-  while (shaped.size() < 1536 * 1024) {
     shaped += RandomMarkerLine(random, random() % 256) + "\r";
+    mixed += RandomMarkerLine(random, random() % 400) + ends[random() % 5];
   }
+  std::string stopped = shaped;
+  stopped.replace(stopped.find('\r', 1200 * 1024) + 4, 1, "\x1a");
   TranslateOnProcessors(16);
-  for (const std::string* text : {&mostly_plain, &shaped}) {
+  for (const std::string* text : {&mostly_plain, &shaped, &mixed, &stopped}) {
     EXPECT_EQ(Translate(*text, BlockReader::kBlockSize),
               ConvertTextByModel(*text));
   }

@@ -4,20 +4,14 @@
 #include <cstring>
 #include <system_error>
 
-#include "converter/translation/translation.h"
-
 namespace {
-
-// Shorter text is translated on the caller's thread alone: waking the
-// helpers would cost more than they save.
-constexpr size_t kLeastShared = size_t{128} << 10;
 
 // Where the head holds only plain lines, its run ends within a line of its
 // end: a line of 255 bytes and its CR LF.
 constexpr size_t kLongestLine = 255 + 2;
 
 // How far a part's end, and the next part's start, is looked for behind the
-// place aimed at: a CR LF lies within every run of plain lines this long.
+// place aimed at: a line ends within every run of plain lines this long.
 constexpr size_t kSearch = 4 * kLongestLine;
 
 constexpr size_t kNone = ~size_t{0};
@@ -40,17 +34,29 @@ inline void Pause() {
 #endif
 }
 
-// Where the line after the first CR LF at or after from starts, within
-// kSearch bytes and before size; kNone where none is.
+// A line starts behind every CR, and behind the LF of a CR LF: there,
+// whatever came before (a line cut to 255 bytes, a lone CR), the next byte
+// starts a line, unless a Ctrl-Z has ended the data.
+
+// Where the line after the first CR at or after from starts, within kSearch
+// bytes and before size; kNone where none is.
 size_t LineStartAfter(const char* text, size_t from, size_t size) {
   if (from + 1 >= size) return kNone;
   size_t last = size - 1 < from + kSearch ? size - 1 : from + kSearch;
-  for (size_t at = from; at < last;) {
-    const void* found = std::memchr(text + at, '\r', last - at);
-    if (found == nullptr) return kNone;
-    at = static_cast<size_t>(static_cast<const char*>(found) - text);
-    if (text[at + 1] == '\n') return at + 2;
-    ++at;
+  const void* found = std::memchr(text + from, '\r', last - from);
+  if (found == nullptr) return kNone;
+  size_t at = static_cast<size_t>(static_cast<const char*>(found) - text);
+  return text[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
+// Where the last line that starts among the size bytes of text starts,
+// within kSearch bytes of size: the lines before it end there; kNone where
+// none is.
+size_t LineEndBefore(const char* text, size_t size) {
+  size_t first = size > kSearch ? size - kSearch : 0;
+  for (size_t at = size; at > first + 1; --at) {
+    if (text[at - 1] == '\n' && text[at - 2] == '\r') return at;
+    if (at < size && text[at - 1] == '\r' && text[at] != '\n') return at;
   }
   return kNone;
 }
@@ -101,12 +107,38 @@ void TranslationTeam::Help(int index) {
     if (stopping_.load(std::memory_order_acquire)) return;
     seen = round_.load(std::memory_order_acquire);
     if (index >= given_) continue;
-    Part& part = parts_[index + 1];
-    part.plain = ::TranslatePlainLines(part.text, part.size);
+    Do(parts_[index + 1]);
     if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       { std::lock_guard lock(mutex_); }
       done_.notify_one();
     }
+  }
+}
+
+void TranslationTeam::Do(Part& part) const {
+  if (work_ == Work::kTranslate) {
+    part.taken = ::TranslatePlainLines(part.out, part.size);
+  } else {
+    part.state = LineState{};
+    part.taken = ::ShapeLines(part.text, part.size, part.size, part.out,
+                              part.room, &part.state, &part.written);
+  }
+}
+
+void TranslationTeam::RunRound(Work work, int count) {
+  work_ = work;
+  if (count > 1) {
+    {
+      std::lock_guard lock(mutex_);
+      given_ = count - 1;
+      busy_.store(count - 1, std::memory_order_relaxed);
+      round_.fetch_add(1, std::memory_order_release);
+    }
+    asked_.notify_all();
+  }
+  Do(parts_[0]);
+  if (count > 1) {
+    Await(done_, [this] { return busy_.load(std::memory_order_acquire) == 0; });
   }
 }
 
@@ -139,32 +171,74 @@ size_t TranslationTeam::TranslatePlainLines(char* text, size_t size) {
   }
   ends[parts - 1] = left;
   for (int j = 0; j < parts; ++j) {
-    parts_[j] = {rest + starts[j], ends[j] - starts[j], 0};
+    parts_[j] = {.text = rest + starts[j],
+                 .out = rest + starts[j],
+                 .size = ends[j] - starts[j],
+                 .state = {}};
   }
-
-  if (parts > 1) {
-    {
-      std::lock_guard lock(mutex_);
-      given_ = parts - 1;
-      busy_.store(parts - 1, std::memory_order_relaxed);
-      round_.fetch_add(1, std::memory_order_release);
-    }
-    asked_.notify_all();
-  }
-  parts_[0].plain = ::TranslatePlainLines(parts_[0].text, parts_[0].size);
-  if (parts > 1) {
-    Await(done_, [this] { return busy_.load(std::memory_order_acquire) == 0; });
-  }
+  RunRound(Work::kTranslate, parts);
 
   // The run goes on from part to seam to part as long as each is plain
   // throughout.
   size_t run = head;
   for (int j = 0;; ++j) {
-    run += parts_[j].plain;
-    if (j == parts - 1 || parts_[j].plain < parts_[j].size) return run;
+    run += parts_[j].taken;
+    if (j == parts - 1 || parts_[j].taken < parts_[j].size) return run;
     size_t seam = starts[j + 1] - ends[j];
     size_t plain = ::TranslatePlainLines(rest + ends[j], seam);
     run += plain;
     if (plain < seam) return run;
   }
+}
+
+size_t TranslationTeam::ShapeLines(const char* text, size_t size, char* out,
+                                   size_t room, LineState* state,
+                                   size_t* written) {
+  const int shares = helpers_ + 1;
+  const size_t margins = static_cast<size_t>(shares) * kShapeRoom;
+  if (helpers_ == 0 || room < margins + 2 * kLeastShared) return 0;
+  size_t span = (room - margins) / 2;
+  if (span > size) span = size;
+  // The lines end at the last CR LF of the span.
+  size_t end = LineEndBefore(text, span);
+  if (end == kNone || end < kLeastShared) return 0;
+
+  // Part j takes the lines from starts[j] to starts[j + 1].
+  size_t starts[kMostHelpers + 2] = {0};
+  int parts = 1;
+  for (int j = 1; j < shares; ++j) {
+    size_t aim = end / static_cast<size_t>(shares) * static_cast<size_t>(j);
+    if (aim <= starts[parts - 1]) continue;
+    size_t start = LineStartAfter(text, aim, end);
+    if (start == kNone || start == end) continue;
+    starts[parts++] = start;
+  }
+  starts[parts] = end;
+  size_t at = 0;
+  for (int j = 0; j < parts; ++j) {
+    size_t part = starts[j + 1] - starts[j];
+    parts_[j] = {.text = text + starts[j],
+                 .out = out + at,
+                 .size = part,
+                 .room = 2 * part + kShapeRoom,
+                 .state = {}};
+    at += parts_[j].room;
+  }
+  RunRound(Work::kShape, parts);
+
+  // The lines of each part after those before it, up to a Ctrl-Z.
+  size_t taken = 0, put = 0;
+  *state = LineState{};
+  for (int j = 0; j < parts; ++j) {
+    const Part& part = parts_[j];
+    if (part.out != out + put) std::memmove(out + put, part.out, part.written);
+    taken += part.taken;
+    put += part.written;
+    if (part.taken < part.size) {
+      *state = part.state;
+      break;
+    }
+  }
+  *written = put;
+  return taken;
 }

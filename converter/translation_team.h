@@ -8,10 +8,13 @@
 #include <mutex>
 #include <thread>
 
-// Translates the runs of plain lines of a large block on several threads:
-// the caller's and up to kMostHelpers more, each taking a part of the block.
-// Text rich in markers costs the caller's thread more than the disk costs to
-// read and write it; shared out, the translation keeps up with the disk.
+#include "converter/translation/translation.h"
+
+// Translates the runs of plain lines of a large block, and shapes the other
+// lines, on several threads: the caller's and up to kMostHelpers more, each
+// taking a part of the block. Text rich in markers, or with lines to shape,
+// costs the caller's thread more than the disk costs to read and write it;
+// shared out, the work keeps up with the disk.
 //
 // A part starts behind a CR LF, where every line starts whatever came
 // before, and between two parts the caller translates a seam of whole lines
@@ -28,6 +31,9 @@ class TranslationTeam {
   // plain throughout mostly shows it here, and is then taken on without the
   // helpers, which would stop at once too.
   static constexpr size_t kHead = size_t{16} << 10;
+  // Shorter text is taken on the caller's thread alone: waking the helpers
+  // would cost more than they save.
+  static constexpr size_t kLeastShared = size_t{128} << 10;
 
   TranslationTeam() = default;
   // Ends the helpers.
@@ -52,13 +58,37 @@ class TranslationTeam {
   // kReadAhead bytes after text + size, as TranslatePlainLines does.
   size_t TranslatePlainLines(char* text, size_t size);
 
+  // ShapeLines of translation.h for the lines at the start of the size bytes
+  // at text, which starts a line: shapes whole lines, up to a CR LF, into
+  // out, which has room bytes, and returns the count of bytes taken, with
+  // *written the count put at out and *state where the line under way
+  // stands (a line's start, but where a Ctrl-Z ends the data in a line).
+  // Each part is shaped into room of twice its size, where each CR may gain
+  // an LF, and moved down to the lines before it once all are done. Returns
+  // 0, having changed nothing, where fewer than kLeastShared bytes of whole
+  // lines fit in half the room, or there are no helpers.
+  size_t ShapeLines(const char* text, size_t size, char* out, size_t room,
+                    LineState* state, size_t* written);
+
  private:
+  enum class Work { kTranslate, kShape };
+
+  // A part of a round: its bytes, in place or into room of its own.
   struct Part {
-    char* text = nullptr;
+    const char* text = nullptr;
+    char* out = nullptr;  // the text itself, where it is translated
     size_t size = 0;
-    size_t plain = 0;  // the length of its run of plain lines
+    size_t room = 0;
+    size_t taken = 0;    // the run of plain lines, or the bytes shaped
+    size_t written = 0;  // shaped
+    LineState state;
   };
 
+  // Hands parts 1 to count - 1 to the helpers, does part 0 and waits for
+  // the others.
+  void RunRound(Work work, int count);
+  // Does the work of a part.
+  void Do(Part& part) const;
   // The helper's work: part 1 + index of each round that has one.
   void Help(int index);
 
@@ -76,6 +106,7 @@ class TranslationTeam {
   std::condition_variable asked_;  // a round is handed out, or stopping_
   std::condition_variable done_;   // busy_ is down to 0
   Part parts_[kMostHelpers + 1];
+  Work work_ = Work::kTranslate;     // of this round
   int given_ = 0;                    // helpers with a part in this round
   std::atomic<uint64_t> round_ = 0;  // rounds handed out
   std::atomic<int> busy_ = 0;        // helpers of the round not done

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "converter/translation/translation.h"
 #include "gtest/gtest.h"
@@ -27,9 +28,11 @@ std::string PlainLines(std::mt19937& random, size_t size) {
   return text;
 }
 
-// text with what stands at `at` replaced by `what`, from the next line on.
+// text with what stands at `at` replaced by `what`, from the next line on:
+// behind the next CR, and its LF if one follows.
 std::string WithAt(std::string text, double at, const std::string& what) {
-  size_t place = text.find("\r\n", static_cast<size_t>(at * text.size())) + 2;
+  size_t place = text.find('\r', static_cast<size_t>(at * text.size())) + 1;
+  if (text[place] == '\n') ++place;
   return text.replace(place, what.size(), what);
 }
 
@@ -99,6 +102,83 @@ TEST(TranslationTeamSeamsTest, ALineThatIsNotPlainWhereverItFalls) {
       double at = aim + step * 150.0 / size;
       SCOPED_TRACE(testing::Message() << j << "/" << shares << ", " << step);
       ExpectTheRunOfOneThread(team, WithAt(plain, at, long_line));
+    }
+  }
+}
+
+// Lines of marker pieces of up to `longest` bytes, each ended by one of
+// `ends`, up to size bytes.
+std::string LinesEndedBy(std::mt19937& random, size_t size, size_t longest,
+                         const std::vector<std::string>& ends) {
+  std::string text;
+  while (text.size() < size) {
+    text += RandomMarkerLine(random, random() % (longest + 1));
+    text += ends[random() % ends.size()];
+  }
+  return text;
+}
+
+TEST_P(TranslationTeamTest, ShapesTheLinesAsOneThreadDoes) {
+  TranslationTeam team;
+  team.Start(kProcessors);
+  std::mt19937 random(31);
+  const size_t kSize = size_t{600} << 10;
+  const std::string lone = LinesEndedBy(random, kSize, 200, {"\r"});
+  const struct Case {
+    const char* what;
+    std::string text;
+    bool shared;  // whether the team takes it on at all
+  } cases[] = {
+      {"lone CRs", lone, true},
+      {"every line end",
+       LinesEndedBy(random, kSize, 120, {"\r\n", "\r", "\n\r", "\r\r\n", "\n"}),
+       true},
+      {"long lines, cut", LinesEndedBy(random, kSize, 700, {"\r\n", "\r"}),
+       true},
+      {"a Ctrl-Z in a line", WithAt(lone, 0.3, "ab\x1a@T@\r"), true},
+      {"a Ctrl-Z behind a line", WithAt(lone, 0.05, "\x1a"), true},
+      {"no line ends where the parts are aimed",
+       WithAt(WithAt(lone, 0.25, std::string(3000, 'x')), 0.5,
+              std::string(3000, '\n')),
+       true},
+      {"no line end near the end of the room",
+       lone.substr(0, 100000) + std::string(kSize, 'x'), false},
+      {"shorter than is shared", lone.substr(0, 100000), false},
+  };
+  const size_t kRoom = size_t{1} << 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = c.text + std::string(kReadAhead, '\r');
+    std::string out(kRoom + kReadAhead, '?');
+    LineState state{.column = 7, .after_cr = true};
+    size_t written = 0;
+    size_t taken = team.ShapeLines(text.data(), c.text.size(), out.data(),
+                                   kRoom, &state, &written);
+    if (!c.shared) {
+      EXPECT_EQ(taken, 0u);
+      continue;
+    }
+    ASSERT_GT(taken, 0u);
+    // The same bytes shaped on one thread, from the start of a line.
+    std::string expected(2 * taken + kShapeRoom, '?');
+    LineState expected_state;
+    size_t expected_written = 0;
+    ASSERT_EQ(::ShapeLines(text.data(), taken, taken, expected.data(),
+                           expected.size(), &expected_state, &expected_written),
+              taken);
+    ASSERT_EQ(written, expected_written);
+    EXPECT_EQ(out.substr(0, written), expected.substr(0, written));
+    EXPECT_EQ(state.column, expected_state.column);
+    // The CR the lines end with has no LF after it, which one thread shaping
+    // only those bytes cannot tell.
+    EXPECT_FALSE(state.after_cr);
+    if (expected_state.after_cr) {
+      EXPECT_NE(c.text[taken], '\n');
+    }
+    if (c.text.find('\x1a') == std::string::npos) {
+      EXPECT_EQ(state.column, 0) << "the lines taken are whole";
+    } else {
+      EXPECT_EQ(c.text[taken], '\x1a') << "the Ctrl-Z ends the data";
     }
   }
 }
