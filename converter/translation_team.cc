@@ -199,7 +199,7 @@ size_t TranslationTeam::ShapeLines(const char* text, size_t size, char* out,
   if (helpers_ == 0 || room < margins + 2 * kLeastShared) return 0;
   size_t span = (room - margins) / 2;
   if (span > size) span = size;
-  // The lines end at the last CR LF of the span.
+  // The lines taken end where the last line that starts in the span starts.
   size_t end = LineEndBefore(text, span);
   if (end == kNone || end < kLeastShared) return 0;
 

@@ -16,14 +16,15 @@
 // costs the caller's thread more than the disk costs to read and write it;
 // shared out, the work keeps up with the disk.
 //
-// A part starts behind a CR LF, where every line starts whatever came
-// before, and between two parts the caller translates a seam of whole lines
-// alone, once the helpers are done, so that no two threads touch the same
-// bytes, not even the bytes after a part that a kernel reads and rewrites
-// with their own values. The run is the same as one thread finds; where it
-// stops short of the block, the lines of the later parts may be translated
-// already: translated again, a line gives the same bytes, for every marker
-// left in it has lost an "@".
+// A part starts behind a CR (and its LF, if one follows), where a line
+// starts whatever came before. Between two parts of plain lines the caller
+// translates a seam of whole lines alone, once the helpers are done, so that
+// no two threads touch the same bytes, not even the bytes after a part that
+// a kernel reads and rewrites with their own values. The run is the same as
+// one thread finds; where it stops short of the block, the lines of the
+// later parts may be translated already: translated again, a line gives the
+// same bytes, for every marker left in it has lost an "@". Lines to shape
+// are shaped by each thread into room of its own.
 class TranslationTeam {
  public:
   static constexpr int kMostHelpers = 5;
