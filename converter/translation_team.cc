@@ -21,8 +21,8 @@ constexpr size_t kNone = ~size_t{0};
 constexpr int kBusyThreads = 3;
 
 // How long a wait stays on the processor before it sleeps: longer than the
-// caller takes between two rounds of a block, far shorter than waking a
-// sleeping thread costs when it comes to every round.
+// caller takes between two rounds of a block when the translation is what
+// holds it up, and short against the time it waits for the disk otherwise.
 constexpr auto kSpin = std::chrono::microseconds(300);
 
 // A hint to the processor that this is a wait on the processor.
@@ -86,24 +86,34 @@ void TranslationTeam::Start(int processors) {
 }
 
 template <typename Ready>
-void TranslationTeam::Await(std::condition_variable& changed, Ready ready) {
-  const auto until = std::chrono::steady_clock::now() + kSpin;
-  for (int turn = 1;; ++turn) {
-    if (ready()) return;
-    Pause();
-    if (turn % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+void TranslationTeam::Await(std::condition_variable& changed, Ready ready,
+                            bool* spin) {
+  const auto start = std::chrono::steady_clock::now();
+  if (*spin) {
+    for (int turn = 1;; ++turn) {
+      if (ready()) return;
+      Pause();
+      if (turn % 64 == 0 && std::chrono::steady_clock::now() > start + kSpin) {
+        break;
+      }
+    }
   }
   std::unique_lock lock(mutex_);
   changed.wait(lock, ready);
+  *spin = std::chrono::steady_clock::now() < start + kSpin;
 }
 
 void TranslationTeam::Help(int index) {
   uint64_t seen = 0;
+  bool spin = true;
   for (;;) {
-    Await(asked_, [&] {
-      return stopping_.load(std::memory_order_acquire) ||
-             round_.load(std::memory_order_acquire) != seen;
-    });
+    Await(
+        asked_,
+        [&] {
+          return stopping_.load(std::memory_order_acquire) ||
+                 round_.load(std::memory_order_acquire) != seen;
+        },
+        &spin);
     if (stopping_.load(std::memory_order_acquire)) return;
     seen = round_.load(std::memory_order_acquire);
     if (index >= given_) continue;
@@ -138,7 +148,9 @@ void TranslationTeam::RunRound(Work work, int count) {
   }
   Do(parts_[0]);
   if (count > 1) {
-    Await(done_, [this] { return busy_.load(std::memory_order_acquire) == 0; });
+    Await(
+        done_, [this] { return busy_.load(std::memory_order_acquire) == 0; },
+        &caller_spins_);
   }
 }
 

@@ -93,12 +93,16 @@ class TranslationTeam {
   // The helper's work: part 1 + index of each round that has one.
   void Help(int index);
 
-  // Waits until ready() holds: for a while on the processor, which each
-  // thread of the team has to itself, then asleep on changed.
+  // Waits until ready() holds: where *spin, for a while on the processor,
+  // which each thread of the team has to itself, then asleep on changed. A
+  // wait that lasts longer than the spin would have leaves *spin false, one
+  // that does not true: where the rounds come far apart, as when the disk
+  // holds the conversion up, the waits go to sleep at once.
   template <typename Ready>
-  void Await(std::condition_variable& changed, Ready ready);
+  void Await(std::condition_variable& changed, Ready ready, bool* spin);
 
   int helpers_ = 0;
+  bool caller_spins_ = true;  // the caller's *spin for its waits
   std::thread threads_[kMostHelpers];
 
   // Shared with the helpers; changed with mutex_ held, so that a wait that
