@@ -61,6 +61,29 @@ size_t LineEndBefore(const char* text, size_t size) {
   return kNone;
 }
 
+// Cuts the size bytes of text into at most `shares` parts of whole lines,
+// part j from starts[j] to ends[j]: each part but the last ends where a line
+// starts near an even share of the text, and the next one starts there or,
+// with a seam, where a line starts `seam` bytes or more behind it. Returns
+// the count of parts.
+int Cut(const char* text, size_t size, int shares, size_t seam, size_t* starts,
+        size_t* ends) {
+  starts[0] = 0;
+  int parts = 1;
+  for (int j = 1; j < shares; ++j) {
+    size_t aim = size / static_cast<size_t>(shares) * static_cast<size_t>(j);
+    if (aim <= starts[parts - 1]) continue;
+    size_t end = LineStartAfter(text, aim, size);
+    if (end == kNone) continue;
+    size_t start = seam == 0 ? end : LineStartAfter(text, end + seam, size);
+    if (start == kNone || start == size) continue;
+    ends[parts - 1] = end;
+    starts[parts++] = start;
+  }
+  ends[parts - 1] = size;
+  return parts;
+}
+
 }  // namespace
 
 TranslationTeam::~TranslationTeam() {
@@ -165,23 +188,9 @@ size_t TranslationTeam::TranslatePlainLines(char* text, size_t size) {
   // starts[j] to ends[j], seam j from ends[j] to starts[j + 1]. A seam is
   // longer than the bytes a kernel reads behind the text it is given.
   char* const rest = text + head;
-  const size_t left = size - head;
-  const int shares = helpers_ + 1;
-  size_t starts[kMostHelpers + 1] = {0};
-  size_t ends[kMostHelpers + 1];
-  int parts = 1;
-  for (int j = 1; j < shares; ++j) {
-    size_t aim = left / static_cast<size_t>(shares) * static_cast<size_t>(j);
-    if (aim <= starts[parts - 1]) continue;
-    size_t end = LineStartAfter(rest, aim, left);
-    if (end == kNone) continue;
-    size_t start = LineStartAfter(rest, end + kReadAhead, left);
-    if (start == kNone || start == left) continue;
-    ends[parts - 1] = end;
-    starts[parts] = start;
-    ++parts;
-  }
-  ends[parts - 1] = left;
+  size_t starts[kMostHelpers + 1], ends[kMostHelpers + 1];
+  const int parts =
+      Cut(rest, size - head, helpers_ + 1, kReadAhead, starts, ends);
   for (int j = 0; j < parts; ++j) {
     parts_[j] = {.text = rest + starts[j],
                  .out = rest + starts[j],
@@ -215,20 +224,12 @@ size_t TranslationTeam::ShapeLines(const char* text, size_t size, char* out,
   size_t end = LineEndBefore(text, span);
   if (end == kNone || end < kLeastShared) return 0;
 
-  // Part j takes the lines from starts[j] to starts[j + 1].
-  size_t starts[kMostHelpers + 2] = {0};
-  int parts = 1;
-  for (int j = 1; j < shares; ++j) {
-    size_t aim = end / static_cast<size_t>(shares) * static_cast<size_t>(j);
-    if (aim <= starts[parts - 1]) continue;
-    size_t start = LineStartAfter(text, aim, end);
-    if (start == kNone || start == end) continue;
-    starts[parts++] = start;
-  }
-  starts[parts] = end;
+  // One part ends where the next starts.
+  size_t starts[kMostHelpers + 1], ends[kMostHelpers + 1];
+  const int parts = Cut(text, end, shares, 0, starts, ends);
   size_t at = 0;
   for (int j = 0; j < parts; ++j) {
-    size_t part = starts[j + 1] - starts[j];
+    size_t part = ends[j] - starts[j];
     parts_[j] = {.text = text + starts[j],
                  .out = out + at,
                  .size = part,
