@@ -30,6 +30,15 @@ void TranslateShaped(TranslationTeam& team, LineWriter& writer) {
       team.TranslatePlainLines(writer.shaped(), writer.shaped_size()));
 }
 
+// Where the writer's block has less than `least` bytes of room, hands its
+// lines over, translated, and makes room.
+void MakeRoomBelow(size_t least, TranslationTeam& team, LineWriter& writer) {
+  if (writer.shape_room() < least) {
+    TranslateShaped(team, writer);
+    writer.MakeRoom();
+  }
+}
+
 }  // namespace
 
 void TranslateLines(FileSystem& file_system, FileHandle source,
@@ -67,10 +76,7 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
       // threads, whole lines at a time.
       if (team.helpers() > 0 &&
           reader.unread_size() >= TranslationTeam::kLeastShared) {
-        if (writer.shape_room() < kRoomToShare) {
-          TranslateShaped(team, writer);
-          writer.MakeRoom();
-        }
+        MakeRoomBelow(kRoomToShare, team, writer);
         size_t written = 0;
         size_t taken = team.ShapeLines(reader.unread(), reader.unread_size(),
                                        writer.shape_target(),
@@ -82,10 +88,7 @@ void TranslateLines(FileSystem& file_system, FileHandle source,
         }
       }
     }
-    if (writer.shape_room() < kShapeRoom) {
-      TranslateShaped(team, writer);
-      writer.MakeRoom();
-    }
+    MakeRoomBelow(kShapeRoom, team, writer);
     size_t written = 0;
     size_t taken = ShapeLines(reader.unread(), reader.unread_size(), kShapeRun,
                               writer.shape_target(), writer.shape_room(),
