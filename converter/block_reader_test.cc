@@ -89,19 +89,26 @@ TEST(BlockReaderTest, TheBytesAfterTheUnreadOnesCanBeRead) {
   EXPECT_EQ(file_system.Close(file), kSuccess);
 }
 
+// What ReadAll takes from contents, 1000 bytes at a time, where the read
+// of the byte at_byte fails with 154.
+std::string ReadAllFailingAt(const std::string& contents, uint64_t at_byte,
+                             bool ahead, ConversionFailure* failure) {
+  MemoryFileSystem file_system;
+  file_system.AddFile("IN", contents);
+  file_system.Inject({.operation = MemoryFileSystem::Operation::kRead,
+                      .name = "IN",
+                      .code = 154,
+                      .at_byte = at_byte});
+  return ReadAll(file_system, 1000, ahead, failure);
+}
+
 TEST(BlockReaderTest, AFailedReadEndsTheDataAndIsNoted) {
   std::string contents;
   while (contents.size() < 3 * BlockReader::kBlockSize) contents += "line\r\n";
   const uint64_t fault = BlockReader::kBlockSize + 300000;
   for (bool ahead : {false, true}) {
-    MemoryFileSystem file_system;
-    file_system.AddFile("IN", contents);
-    file_system.Inject({.operation = MemoryFileSystem::Operation::kRead,
-                        .name = "IN",
-                        .code = 154,
-                        .at_byte = fault});
     ConversionFailure failure;
-    std::string bytes = ReadAll(file_system, 1000, ahead, &failure);
+    std::string bytes = ReadAllFailingAt(contents, fault, ahead, &failure);
     EXPECT_TRUE(failure.failed());
     EXPECT_EQ(failure.code(), 154);
     EXPECT_EQ(bytes, contents.substr(0, bytes.size()));
@@ -118,14 +125,10 @@ TEST(BlockReaderTest, AFailedReadAfterTheCtrlZIsNotNoted) {
   const std::string head = contents.substr(0, BlockReader::kBlockSize - 10);
   contents = head + "\x1a" + contents + contents;
   for (bool ahead : {false, true}) {
-    MemoryFileSystem file_system;
-    file_system.AddFile("IN", contents);
-    file_system.Inject({.operation = MemoryFileSystem::Operation::kRead,
-                        .name = "IN",
-                        .code = 154,
-                        .at_byte = BlockReader::kBlockSize});
     ConversionFailure failure;
-    EXPECT_EQ(ReadAll(file_system, 1000, ahead, &failure), head);
+    EXPECT_EQ(
+        ReadAllFailingAt(contents, BlockReader::kBlockSize, ahead, &failure),
+        head);
     EXPECT_FALSE(failure.failed());
   }
 }
