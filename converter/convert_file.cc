@@ -89,7 +89,7 @@ int MakeNewFile(FileSystem& file_system, const DerivedNames& names,
 // been read under it. Closes source.
 void WriteOutput(FileSystem& file_system, const DerivedNames& names,
                  const NewFileModel& model, const FileIdentity* read_in_place,
-                 ConversionFailure& failure) {
+                 int processors, ConversionFailure& failure) {
   const PathName& output_name = names.output();
   PathName new_name;
   FileHandle output = kNoFile;
@@ -98,7 +98,7 @@ void WriteOutput(FileSystem& file_system, const DerivedNames& names,
     failure.Note(file_system.CopyPermissions(output_name, model, output));
   }
   if (!failure.failed()) {
-    TranslateLines(file_system, model.source, output, failure);
+    TranslateLines(file_system, model.source, output, failure, processors);
   }
   failure.Note(file_system.Close(model.source));
   if (output == kNoFile) return;
@@ -121,7 +121,7 @@ void WriteOutput(FileSystem& file_system, const DerivedNames& names,
 }  // namespace
 
 void ConvertFile(const PathName& name, FileSystem& file_system,
-                 Console& console) {
+                 Console& console, int processors) {
   // Only a regular file that can be read is converted; anything else is
   // passed over in silence. The file stays open: once renamed, the backup is
   // read through it, or, converted in place, the named file. Where nothing
@@ -183,7 +183,7 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
       EqualIgnoringCase(names.named().view(), names.backup().view());
   ConversionFailure failure;
   WriteOutput(file_system, names, model, own_backup ? &named : nullptr,
-              failure);
+              processors, failure);
   if (!failure.failed()) {
     ShowConverted(console, names.named());
   }

@@ -1,15 +1,17 @@
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
 #include "converter/run.h"
-#include "converter/translate_lines.h"
+#include "converter/thread_request.h"
 #include "converter/translation/translation.h"
 #include "platform/system.h"
 
 namespace {
 
-// The exit code when MARKCONV_KERNEL names no kernel this processor runs.
-constexpr int kUnmetKernelExitCode = 2;
+// The exit code when MARKCONV_KERNEL names no kernel this processor runs, or
+// MARKCONV_THREADS no count of threads.
+constexpr int kUnmetRequestExitCode = 2;
 
 // Refuses the kernel that MARKCONV_KERNEL asks for, requested, which this
 // processor does not run: one line on the standard error names the kernels
@@ -28,7 +30,17 @@ int RefuseKernel(const char* requested) {
                "markconv: MARKCONV_KERNEL=%s names no kernel this processor "
                "runs; it runs:%s\n",
                requested, names);
-  return kUnmetKernelExitCode;
+  return kUnmetRequestExitCode;
+}
+
+// Refuses the count of threads that MARKCONV_THREADS asks for, requested:
+// one line on the standard error. Returns the exit code.
+int RefuseThreads(const char* requested) {
+  std::fprintf(stderr,
+               "markconv: MARKCONV_THREADS=%s is no count of threads from 1 "
+               "to %d\n",
+               requested, kMostThreadsRequested);
+  return kUnmetRequestExitCode;
 }
 
 }  // namespace
@@ -40,14 +52,19 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
 #endif
-  // Before any file is touched: whoever asks for a kernel, as a benchmark
-  // does, gets that kernel or nothing.
+  // Before any file is touched: whoever asks for a kernel or a count of
+  // threads, as a benchmark does, gets that or nothing.
   if (const char* requested = UnmetKernelRequest()) {
     return RefuseKernel(requested);
   }
+  int threads = 0;
+  const char* threads_requested = std::getenv("MARKCONV_THREADS");
+  if (!ReadThreadRequest(threads_requested, &threads)) {
+    return RefuseThreads(threads_requested);
+  }
+  if (threads == 0) threads = AvailableProcessors();
   SetUpProcess();
-  TranslateOnProcessors(AvailableProcessors());
   RunConversion(SystemCommandLine(argc, argv), SystemFileSystem(),
-                SystemConsole());
+                SystemConsole(), threads);
   return 0;
 }
