@@ -17,25 +17,26 @@ struct BlockJob {
   // last line its CR LF, with the room shaping needs beyond what it writes.
   static constexpr size_t kConvertedSize = 2 * kTextSize + 2 + kShapeRoom;
 
-  // Set by the reader (BlockReader).
-  // The text, with room behind it for what the kernels read past it.
-  char text[kTextSize + kReadPastText];
+  // The text's size, set by the reader (BlockReader); the lines converted,
+  // set by ConvertBlock(): in `text` where the whole block is plain lines,
+  // else in `room`, written as they stand.
   size_t size = 0;
-  // Where the line the block starts in stands: at its start, right after
-  // a CR whose LF may come first, or past its 255th byte, the rest dropped.
-  LineState start;
-  // The data ends with this block: the file ends, or its read failed.
-  bool last = false;
-  // The code of the read that failed, or kSuccess.
-  int read_code = kSuccess;
-
-  // Set by ConvertBlock().
-  // The lines converted, in `text` where the whole block is plain lines,
-  // else in `room`; written as they stand.
   const char* converted = nullptr;
   size_t converted_size = 0;
-  // A Ctrl-Z ended the data in this block.
+  // Set by the reader: the code of the read that failed, or kSuccess; where
+  // the line the block starts in stands (at its start, right after a CR
+  // whose LF may come first, or past its 255th byte, the rest dropped); and
+  // whether the data ends with this block (the file ends, or its read
+  // failed).
+  int read_code = kSuccess;
+  LineState start;
+  bool last = false;
+  // Set by ConvertBlock(): a Ctrl-Z ended the data in this block.
   bool ended = false;
+
+  // The text, and the room it converts into, each with room behind it for
+  // what the kernels read past their text.
+  char text[kTextSize + kReadPastText];
   char room[kConvertedSize + kReadPastText];
 };
 

@@ -29,7 +29,7 @@ class BlockReader {
   FileSystem& file_system_;
   FileHandle file_;
   // The start of the line that the last block ended in, for the next.
-  char carried_[kKeptLineBytes];
+  char carried_[kKeptLineBytes] = {};
   size_t carried_size_ = 0;
   LineState next_start_;
 };
