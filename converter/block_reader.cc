@@ -7,9 +7,13 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 
-// The last CR among the size bytes of text; null where there is none.
+// The last CR among the size bytes of text, where the bytes after it (and
+// after its LF) are fewer than a line keeps; null where there is none, as
+// then the line under way has its kept bytes in text already.
 const char* LastCr(const char* text, size_t size) {
-  for (size_t at = size; at > 0; --at) {
+  const size_t first =
+      size > kKeptLineBytes + 1 ? size - (kKeptLineBytes + 1) : 0;
+  for (size_t at = size; at > first; --at) {
     if (text[at - 1] == kCr) return text + at - 1;
   }
   return nullptr;
@@ -55,8 +59,7 @@ void BlockReader::ReadNext(BlockJob& job) {
   const char* cr = LastCr(job.text, size);
   size_t end = size;
   if (cr == nullptr) {
-    // A block of one line, longer than is kept (or the rest of one whose
-    // rest is dropped already).
+    // A line longer than is kept ends the block.
     next_start_.column = kKeptLineBytes;
   } else {
     size_t after = static_cast<size_t>(cr - job.text) + 1;
