@@ -509,7 +509,8 @@ def main():
     print("markconv benchmark: kernel %s (of %s), %d cores"
           % (kernel, supported.strip(), os.cpu_count()))
     print()
-    tmpfs = "/dev/shm/markconv-bench"
+    # A folder of this run's own: runs at once never share one.
+    tmpfs = "/dev/shm/markconv-bench-%d" % os.getpid()
     if args.work:
         bench.tables(os.path.abspath(args.work), "in the folder given")
     else:

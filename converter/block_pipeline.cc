@@ -85,7 +85,7 @@ bool BlockPipeline::CanRead() const {
 void BlockPipeline::Write(std::unique_lock<std::mutex>& lock) {
   const uint64_t block = written_;
   writing_ = true;
-  WakeForReadySteps();
+  WakeForReadySteps(/*takes_one=*/false);
   lock.unlock();
   if (hook_ != nullptr) hook_->Before(PipelineStep::kWrite, block);
   BlockJob& job = JobOf(block);
@@ -102,13 +102,13 @@ void BlockPipeline::Write(std::unique_lock<std::mutex>& lock) {
     Stop(code);
     return;
   }
-  WakeForReadySteps();
+  WakeForReadySteps(/*takes_one=*/true);
 }
 
 void BlockPipeline::Convert(std::unique_lock<std::mutex>& lock) {
   const uint64_t block = taken_++;
   AddThreadWhereNeeded();
-  WakeForReadySteps();
+  WakeForReadySteps(/*takes_one=*/false);
   lock.unlock();
   if (hook_ != nullptr) hook_->Before(PipelineStep::kConvert, block);
   BlockJob& job = JobOf(block);
@@ -116,13 +116,13 @@ void BlockPipeline::Convert(std::unique_lock<std::mutex>& lock) {
   if (job.read_code == kSuccess) ConvertBlock(job);
   lock.lock();
   converted_[block % kJobs] = true;
-  WakeForReadySteps();
+  WakeForReadySteps(/*takes_one=*/true);
 }
 
 void BlockPipeline::Read(std::unique_lock<std::mutex>& lock) {
   const uint64_t block = read_;
   reading_ = true;
-  WakeForReadySteps();
+  WakeForReadySteps(/*takes_one=*/false);
   lock.unlock();
   if (hook_ != nullptr) hook_->Before(PipelineStep::kRead, block);
   BlockJob& job = JobOf(block);
@@ -137,13 +137,13 @@ void BlockPipeline::Read(std::unique_lock<std::mutex>& lock) {
   ++read_;
   if (job.last) read_all_ = true;
   if (large) AddThread();
-  WakeForReadySteps();
+  WakeForReadySteps(/*takes_one=*/true);
 }
 
-void BlockPipeline::WakeForReadySteps() {
-  if (idle_ > 0 && (CanWrite() || CanConvert() || CanRead())) {
-    changed_.notify_one();
-  }
+void BlockPipeline::WakeForReadySteps(bool takes_one) {
+  const int ready = (CanWrite() ? 1 : 0) + (CanConvert() ? 1 : 0) +
+                    (CanRead() ? 1 : 0);
+  if (idle_ > 0 && ready > (takes_one ? 1 : 0)) changed_.notify_one();
 }
 
 void BlockPipeline::AddThreadWhereNeeded() {

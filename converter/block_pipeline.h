@@ -72,8 +72,10 @@ class BlockPipeline {
   void Write(std::unique_lock<std::mutex>& lock);
   void Convert(std::unique_lock<std::mutex>& lock);
   void Read(std::unique_lock<std::mutex>& lock);
-  // Wakes a sleeping thread where a step is ready.
-  void WakeForReadySteps();
+  // Wakes a sleeping thread where a step is ready that the calling thread
+  // does not take: takes_one where it is about to look for a step, so that
+  // a thread is woken only for a second one.
+  void WakeForReadySteps(bool takes_one);
   // Adds a thread where the conversion holds the file up; called as a block
   // is taken to convert.
   void AddThreadWhereNeeded();
