@@ -32,7 +32,9 @@ const CommandLine& SystemCommandLine(int count,
 }
 
 FileSystem& SystemFileSystem() {
-  static PosixFileSystem file_system;
+  // The program never converts its own file, whatever name leads to it:
+  // Linux shows that file as /proc/self/exe.
+  static PosixFileSystem file_system("/proc/self/exe");
   return file_system;
 }
 
