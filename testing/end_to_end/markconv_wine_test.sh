@@ -724,6 +724,39 @@ case "$case_name" in
     expect_missing REPORT.401 REPORT.LIS
     ;;
 
+  recipes)
+    # README.txt's batch file, as written there, run twice in a folder of
+    # templates: the first run names the file that was renamed to its
+    # backup but not converted (its LIS read-only), with the command that
+    # converts it; the second converts nothing and prints nothing.
+    awk '/^      @echo off\r?$/ { inside = 1 } inside && /^\r?$/ { exit }
+         inside { sub(/^      /, ""); print }' \
+        "$(dirname "$0")/../../packaging/windows/README.txt" | tr -d '\r' |
+        sed 's/$/\r/' >convert.cmd
+    grep -q 'markconv \*.TXT' convert.cmd || fail "no batch file in README.txt"
+    cp "${command[-1]}" markconv.exe
+    printf '@UN@\r\n' >A.TXT
+    printf '@UF@\r\n' >'B B.txt'
+    printf '@D@\r\n' >C.TXT
+    printf 'doc' >D.DOC
+    printf 'earlier' >C.LIS
+    "${emulator[@]}" attrib +r C.LIS >/dev/null 2>&1 </dev/null
+    for round in 1 2; do
+      "${emulator[@]}" cmd /c convert.cmd >out 2>err </dev/null
+      [[ ! -s err ]] || fail "round $round: the standard error holds '$(head -c 200 err)'"
+      if [[ $round == 1 ]]; then
+        expect_file out 'not converted: C.TXT, now C.401: markconv "C.401"\r\n'
+      else
+        expect_file out ''
+      fi
+    done
+    expect_file A.LIS '#UN#\r\n'
+    expect_file 'B B.LIS' '#UF#\r\n'
+    expect_file C.401 '@D@\r\n'
+    expect_file C.LIS 'earlier'
+    expect_file D.DOC 'doc'
+    ;;
+
   *)
     echo "no case $case_name" >&2
     exit 2
