@@ -6,12 +6,14 @@
 
 namespace {
 
-#define MARKCONV_NAME_AND_VERSION "markconv " MARKCONV_VERSION
+// The first line of the help: what the program is, and its version.
+constexpr std::string_view kWhat =
+    "markconv " MARKCONV_VERSION
+    ": converts the markers of DOS text templates.";
 
 #if defined(_WIN32)
 constexpr std::string_view kHelpArgument = "/?";
 constexpr std::string_view kHelp[] = {
-    MARKCONV_NAME_AND_VERSION ": converts the markers of DOS text templates.",
     "Usage: markconv FILE...   (* and ? in a name are expanded)",
     "Renames each FILE to the extension 401, its backup, and writes its",
     "translation under the extension LIS: each of 33 markers @XX@ becomes",
@@ -21,9 +23,8 @@ constexpr std::string_view kHelp[] = {
 #else
 constexpr std::string_view kHelpArgument = "--help";
 constexpr std::string_view kVersionArgument = "--version";
-constexpr std::string_view kVersion = MARKCONV_NAME_AND_VERSION;
+constexpr std::string_view kVersion = "markconv " MARKCONV_VERSION;
 constexpr std::string_view kHelp[] = {
-    MARKCONV_NAME_AND_VERSION ": converts the markers of DOS text templates.",
     "Usage: markconv FILE...",
     "Renames each FILE to the extension 401, its backup, and writes its",
     "translation under the extension LIS: each of 33 markers @XX@ becomes",
@@ -48,6 +49,7 @@ bool ShowHelpAskedFor(const CommandLine& command_line, Console& console) {
   }
 #endif
   if (argument.view() != kHelpArgument) return false;
+  console.WriteLine(kWhat);
   for (std::string_view line : kHelp) console.WriteLine(line);
   return true;
 }

@@ -196,9 +196,9 @@ int Transfer(Call call, size_t* moved) {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(const char* passed_over) {
+void PosixFileSystem::PassOver(const char* path) {
   struct stat status;
-  if (stat(passed_over, &status) == 0) {
+  if (stat(path, &status) == 0) {
     passes_over_ = true;
     passed_over_ = IdentityOf(status);
   }

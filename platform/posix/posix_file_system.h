@@ -8,11 +8,10 @@
 // The file services on a POSIX system; handles are file descriptors.
 class PosixFileSystem : public FileSystem {
  public:
-  PosixFileSystem() = default;
-  // Never opens for reading the file that passed_over leads to, where it
-  // leads to one (the program's own file): that file is refused with 5, and
-  // so passed over by the conversion.
-  explicit PosixFileSystem(const char* passed_over);
+  // From now on never opens for reading the file that path leads to, where
+  // it leads to one (the program's own file): that file is refused with 5,
+  // and so passed over by the conversion.
+  void PassOver(const char* path);
 
   [[nodiscard]] int OpenForReading(const PathName& name,
                                    FileHandle* file) override;

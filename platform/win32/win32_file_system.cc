@@ -180,6 +180,22 @@ bool IsShortNameAlias(const wchar_t* path) {
          SameText(typed, found.cAlternateFileName);
 }
 
+// The identity of an open file.
+int IdentifyHandle(HANDLE file, FileIdentity* identity) {
+  *identity = FileIdentity();
+  if (GetFileType(file) != FILE_TYPE_DISK) return kSuccess;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) {
+    return LastError();
+  }
+  identity->volume = information.dwVolumeSerialNumber;
+  identity->index =
+      (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  identity->regular =
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return kSuccess;
+}
+
 }  // namespace
 
 Win32FileSystem::Win32FileSystem(const wchar_t* passed_over) {
@@ -190,8 +206,8 @@ Win32FileSystem::Win32FileSystem(const wchar_t* passed_over) {
       path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;
-  passes_over_ = Identify(ToFileHandle(handle), &passed_over_) == kSuccess &&
-                 passed_over_.regular;
+  passes_over_ =
+      IdentifyHandle(handle, &passed_over_) == kSuccess && passed_over_.regular;
   CloseHandle(handle);
 }
 
@@ -207,7 +223,7 @@ int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   int code = KeepOnlyDiskFiles(handle);
   if (code != kSuccess) return code;
   FileIdentity identity;
-  if (passes_over_ && Identify(ToFileHandle(handle), &identity) == kSuccess &&
+  if (passes_over_ && IdentifyHandle(handle, &identity) == kSuccess &&
       SameFile(identity, passed_over_)) {
     CloseHandle(handle);
     return kAccessDenied;
@@ -359,18 +375,7 @@ int Win32FileSystem::Remove(const PathName& name) {
 }
 
 int Win32FileSystem::Identify(FileHandle file, FileIdentity* identity) {
-  *identity = FileIdentity();
-  if (GetFileType(Handle(file)) != FILE_TYPE_DISK) return kSuccess;
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(Handle(file), &information)) {
-    return LastError();
-  }
-  identity->volume = information.dwVolumeSerialNumber;
-  identity->index =
-      (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
-  identity->regular =
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  return kSuccess;
+  return IdentifyHandle(Handle(file), identity);
 }
 
 int Win32FileSystem::IdentifyName(const PathName& name,

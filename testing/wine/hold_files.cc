@@ -32,8 +32,9 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring how = argc == 6 ? argv[5] : L"";
   if ((argc != 5 && argc != 6) ||
       (argc == 6 && how != L"delete" && how != L"write")) {
-    std::fputs("usage: hold_files READY STOP MILLISECONDS PATTERN [delete|write]\n",
-               stderr);
+    std::fputs(
+        "usage: hold_files READY STOP MILLISECONDS PATTERN [delete|write]\n",
+        stderr);
     return 2;
   }
   DWORD access = GENERIC_READ;
