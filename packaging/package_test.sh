@@ -34,7 +34,9 @@ tree=$work/markconv
 mkdir "$tree"
 git -C "$source" ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do
-      [[ -e $source/$file ]] && printf '%s\0' "$file"
+      if [[ -e $source/$file ]]; then
+        printf '%s\0' "$file"
+      fi
     done |
     tar -C "$source" --null -T - -cf - | tar -C "$tree" -xf -
 
