@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "converter/help.h"
 #include "converter/run.h"
 #include "converter/thread_request.h"
 #include "converter/translation/translation.h"
@@ -52,6 +53,9 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
 #endif
+  SetUpProcess();
+  const CommandLine& command_line = SystemCommandLine(argc, argv);
+  if (ShowHelpAskedFor(command_line, SystemConsole())) return 0;
   // Before any file is touched: whoever asks for a kernel or a count of
   // threads, as a benchmark does, gets that or nothing.
   if (const char* requested = UnmetKernelRequest()) {
@@ -63,8 +67,6 @@ int main(int argc, char** argv) {
     return RefuseThreads(threads_requested);
   }
   if (threads == 0) threads = AvailableProcessors();
-  SetUpProcess();
-  RunConversion(SystemCommandLine(argc, argv), SystemFileSystem(),
-                SystemConsole(), threads);
+  RunConversion(command_line, SystemFileSystem(), SystemConsole(), threads);
   return 0;
 }
