@@ -58,15 +58,31 @@ int BlockPipeline::Run() {
 
 void BlockPipeline::Work() {
   std::unique_lock lock(mutex_);
+  // The block of this thread's last step, and that step: the block's next
+  // step is taken on the same thread where it is ready, while its bytes are
+  // in this processor's caches.
+  uint64_t block = 0;
+  PipelineStep last = PipelineStep::kWrite;
   while (!stopped_) {
-    // The next write first: it frees a job for the next read.
-    if (CanWrite()) {
-      Write(lock);
-    } else if (CanConvert()) {
+    if (last == PipelineStep::kRead && CanConvert() && taken_ == block) {
       Convert(lock);
+      last = PipelineStep::kConvert;
+    } else if (last == PipelineStep::kConvert && CanWrite() &&
+               written_ == block) {
+      Write(lock);
+      last = PipelineStep::kWrite;
+    } else if (CanWrite()) {
+      // The next write first: it frees a job for the next read.
+      block = Write(lock);
+      last = PipelineStep::kWrite;
+    } else if (CanConvert()) {
+      block = Convert(lock);
+      last = PipelineStep::kConvert;
     } else if (CanRead()) {
-      Read(lock);
+      block = Read(lock);
+      last = PipelineStep::kRead;
     } else {
+      last = PipelineStep::kWrite;
       ++idle_;
       changed_.wait(lock);
       --idle_;
@@ -82,7 +98,7 @@ bool BlockPipeline::CanRead() const {
   return !reading_ && !read_all_ && read_ < written_ + kJobs;
 }
 
-void BlockPipeline::Write(std::unique_lock<std::mutex>& lock) {
+uint64_t BlockPipeline::Write(std::unique_lock<std::mutex>& lock) {
   const uint64_t block = written_;
   writing_ = true;
   WakeForReadySteps(/*takes_one=*/false);
@@ -100,12 +116,13 @@ void BlockPipeline::Write(std::unique_lock<std::mutex>& lock) {
   ++written_;
   if (code != kSuccess || end) {
     Stop(code);
-    return;
+    return block;
   }
   WakeForReadySteps(/*takes_one=*/true);
+  return block;
 }
 
-void BlockPipeline::Convert(std::unique_lock<std::mutex>& lock) {
+uint64_t BlockPipeline::Convert(std::unique_lock<std::mutex>& lock) {
   const uint64_t block = taken_++;
   AddThreadWhereNeeded();
   WakeForReadySteps(/*takes_one=*/false);
@@ -117,9 +134,10 @@ void BlockPipeline::Convert(std::unique_lock<std::mutex>& lock) {
   lock.lock();
   converted_[block % kJobs] = true;
   WakeForReadySteps(/*takes_one=*/true);
+  return block;
 }
 
-void BlockPipeline::Read(std::unique_lock<std::mutex>& lock) {
+uint64_t BlockPipeline::Read(std::unique_lock<std::mutex>& lock) {
   const uint64_t block = read_;
   reading_ = true;
   WakeForReadySteps(/*takes_one=*/false);
@@ -138,11 +156,12 @@ void BlockPipeline::Read(std::unique_lock<std::mutex>& lock) {
   if (job.last) read_all_ = true;
   if (large) AddThread();
   WakeForReadySteps(/*takes_one=*/true);
+  return block;
 }
 
 void BlockPipeline::WakeForReadySteps(bool takes_one) {
-  const int ready = (CanWrite() ? 1 : 0) + (CanConvert() ? 1 : 0) +
-                    (CanRead() ? 1 : 0);
+  const int ready =
+      (CanWrite() ? 1 : 0) + (CanConvert() ? 1 : 0) + (CanRead() ? 1 : 0);
   if (idle_ > 0 && ready > (takes_one ? 1 : 0)) changed_.notify_one();
 }
 

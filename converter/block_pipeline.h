@@ -69,9 +69,10 @@ class BlockPipeline {
   bool CanWrite() const;
   bool CanConvert() const { return taken_ < read_; }
   bool CanRead() const;
-  void Write(std::unique_lock<std::mutex>& lock);
-  void Convert(std::unique_lock<std::mutex>& lock);
-  void Read(std::unique_lock<std::mutex>& lock);
+  // The steps, each on the block it is ready for; return that block.
+  uint64_t Write(std::unique_lock<std::mutex>& lock);
+  uint64_t Convert(std::unique_lock<std::mutex>& lock);
+  uint64_t Read(std::unique_lock<std::mutex>& lock);
   // Wakes a sleeping thread where a step is ready that the calling thread
   // does not take: takes_one where it is about to look for a step, so that
   // a thread is woken only for a second one.
