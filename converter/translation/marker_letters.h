@@ -133,63 +133,86 @@ inline int RankAt(const char* text, size_t open) {
   return ((first | second) & 128u) != 0 ? -1 : rank;
 }
 
-// The first and the second letters of the two-letter codes.
-inline constexpr LetterPairs kTwoLetters = [] {
+// RankAt for a marker known to be one, whose bytes are all below 128: one
+// more than its rank, without a check.
+inline int RankOfMarkerAt(const char* text, size_t open) {
+  return kRanksByBytes[static_cast<uint8_t>(text[open + 1]) * size_t{128} +
+                       static_cast<uint8_t>(text[open + 2])];
+}
+
+// The letters that open a code, and the letters that end a two-letter one.
+inline constexpr LetterPairs kCodeLetters = [] {
   LetterPairs letters{};
   for (const auto& code : MarkerCodes) {
-    if (code.length() == 2) {
-      letters.firsts |= LetterBit(code.data()[0]);
-      letters.seconds |= LetterBit(code.data()[1]);
-    }
+    letters.firsts |= LetterBit(code.data()[0]);
+    if (code.length() == 2) letters.seconds |= LetterBit(code.data()[1]);
   }
   return letters;
 }();
 
-static_assert(std::popcount(kTwoLetters.firsts) *
-                      std::popcount(kTwoLetters.seconds) <=
-                  128,
-              "the pairs of letters of two-letter codes fit a table of 128");
+// What follows the first letter of a code: a second letter, or the closing
+// "@" of a one-letter code, which counts as the last of the seconds.
+inline constexpr size_t kSecondCount =
+    static_cast<size_t>(std::popcount(kCodeLetters.seconds)) + 1;
+inline constexpr size_t kLetterPairCount =
+    static_cast<size_t>(std::popcount(kCodeLetters.firsts)) * kSecondCount;
 
-// The ranks of the codes by their letters, for the kernels that look bytes
-// up in tables of 128, indexed by a byte's low 7 bits: a letter's rank as a
-// one-letter code, and for two-letter codes the index of the first letter
-// (times the count of second letters) and of the second, whose sum indexes
-// the rank. Entries that stand for no code hold kNoRank.
+static_assert(kLetterPairCount <= 128,
+              "the pairs of a first letter and what follows fit a table of 128");
+
+// A table of 128 bytes, indexed by a byte's low 7 bits.
+using ByteTable = std::array<uint8_t, 128>;
+
+// table with the entries outside [from, to), which no marker looks up,
+// repeating those of the nearest 16 inside: a layer that looks up 16 entries
+// at a time then skips the blocks of 16 that equal the block before.
+constexpr ByteTable RepeatedOutside(ByteTable table, size_t from, size_t to) {
+  const size_t low = from / 16 * 16, high = (to + 15) / 16 * 16;
+  for (size_t i = 0; i < low; ++i) table[i] = table[low + i % 16];
+  for (size_t i = high; i < table.size(); ++i) table[i] = table[i - 16];
+  return table;
+}
+
+// The ranks of the codes by the two bytes after the opening "@" of their
+// markers, for the kernels that look bytes up in tables of 128 (indexed by a
+// byte's low 7 bits): the index of the first letter times kSecondCount, the
+// index of the byte after it among the seconds, and the rank at their sum.
+// Entries of pairs that are no code hold kNoRank; those that no marker looks
+// up (past the pairs, outside "@" to "Z") hold what RepeatedOutside gives
+// them.
 struct RankTables {
-  std::array<uint8_t, 128> one_letter;
-  std::array<uint8_t, 128> first;
-  std::array<uint8_t, 128> second;
-  std::array<uint8_t, 128> two_letters;
+  ByteTable first;
+  ByteTable second;
+  ByteTable ranks;
 };
 
 inline constexpr uint8_t kNoRank = 0xFF;
 
 inline constexpr RankTables kRankTables = [] {
   RankTables tables{};
-  for (auto* table : {&tables.one_letter, &tables.two_letters}) {
-    for (uint8_t& rank : *table) rank = kNoRank;
-  }
+  for (uint8_t& rank : tables.ranks) rank = kNoRank;
   // The place of letter c among the letters of set.
   auto index = [](LetterSet set, char c) {
     return static_cast<size_t>(std::popcount(set & (LetterBit(c) - 1)));
   };
-  const size_t second_count =
-      static_cast<size_t>(std::popcount(kTwoLetters.seconds));
+  tables.second[static_cast<uint8_t>('@')] =
+      static_cast<uint8_t>(kSecondCount - 1);
   for (int i = 0; i < kMarkerCodeCount; ++i) {
     const auto& code = MarkerCodes[static_cast<size_t>(i)];
     const char c = code.data()[0];
-    const auto rank = static_cast<uint8_t>(i);
-    if (code.length() == 1) {
-      tables.one_letter[static_cast<uint8_t>(c)] = rank;
-    } else {
+    size_t first = index(kCodeLetters.firsts, c) * kSecondCount;
+    size_t second = kSecondCount - 1;
+    tables.first[static_cast<uint8_t>(c)] = static_cast<uint8_t>(first);
+    if (code.length() == 2) {
       const char d = code.data()[1];
-      size_t first = index(kTwoLetters.firsts, c) * second_count;
-      size_t second = index(kTwoLetters.seconds, d);
-      tables.first[static_cast<uint8_t>(c)] = static_cast<uint8_t>(first);
+      second = index(kCodeLetters.seconds, d);
       tables.second[static_cast<uint8_t>(d)] = static_cast<uint8_t>(second);
-      tables.two_letters[first + second] = rank;
     }
+    tables.ranks[first + second] = static_cast<uint8_t>(i);
   }
+  tables.first = RepeatedOutside(tables.first, 'A', 'Z' + 1);
+  tables.second = RepeatedOutside(tables.second, '@', 'Z' + 1);
+  tables.ranks = RepeatedOutside(tables.ranks, 0, kLetterPairCount);
   return tables;
 }();
 

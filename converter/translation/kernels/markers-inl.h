@@ -194,25 +194,15 @@ static uint64_t Ahead(const LineMask& mask, int word, int shift) {
 
 // Where the layer looks bytes up in a table in few instructions
 // (kRanksInLanes), the ranks of chained markers are compared in lanes. Only
-// such a layer offers LookUp, Add, Select, LanesUp and AtMost: the two
-// functions that use them are templates on the chunk, compiled only where
-// they are used.
-
-// The rank of the two-letter codes whose letters are in the lanes of first
-// and second.
-template <typename LaneChunk>
-static LaneChunk TwoLetterRanks(const LaneChunk& first,
-                                const LaneChunk& second) {
-  return LookUp(Add(LookUp(first, kRankTables.first.data()),
-                    LookUp(second, kRankTables.second.data())),
-                kRankTables.two_letters.data());
-}
+// such a layer offers LookUp, Add, Select, LanesUp and AtMost: the function
+// that uses them is a template on the chunk, compiled only where it is used.
 
 // Bit p of ranked_after[w] for each word of the line at text: the marker
 // that closes at byte 64 * w + p comes first or has the same rank as the
 // marker that opens there (where both are markers), found in lanes by
-// looking up the letters of the markers that open at each byte in tables.
-// Reads 2 bytes past the last chunk of the line.
+// looking up the two bytes after each byte in tables: the rank of the marker
+// that opens there, if it is one. Reads 2 bytes past the last chunk of the
+// line.
 template <int kLineWords, typename LaneChunk = Chunk>
 static void RankedAfter(const char* text, const LineMask& one,
                         LineMask* ranked_after) {
@@ -221,16 +211,48 @@ static void RankedAfter(const char* text, const LineMask& one,
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
     const char* chunk = text + kChunkSize * w;
-    const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
-    LaneChunk opening =
-        Select(one[w], LookUp(first, kRankTables.one_letter.data()),
-               TwoLetterRanks(first, second));
+    LaneChunk opening = LookUp<kRankTables.ranks>(
+        Add(LookUp<kRankTables.first>(Load(chunk + 1)),
+            LookUp<kRankTables.second>(Load(chunk + 2))));
     // The marker that closes at p opens at p - 2 when it has one letter, at
     // p - 3 otherwise.
     LaneChunk closing = Select(Behind(one, w, 2), LanesUp<2>(before, opening),
                                LanesUp<3>(before, opening));
     (*ranked_after)[w] = Bits(AtMost(closing, opening));
     before = opening;
+  }
+}
+
+// RankedAfter by the ranks of the chained markers at the bits of chained,
+// taken one by one: bit p tells whether the chained marker before the one
+// that opens at p comes first or has the same rank, which is what RankedAfter
+// tells where a marker closes at p.
+template <int kLineWords>
+static void RankedAfterOneByOne(const char* text, const LineMask& chained,
+                                LineMask* ranked_after) {
+  int previous_rank = 0;
+#pragma GCC unroll 4
+  for (int w = 0; w < kLineWords; ++w) {
+    const char* chunk = text + kChunkSize * w;
+    uint64_t after = 0;
+    for (uint64_t bits = chained[w]; bits != 0; bits &= bits - 1) {
+      int rank = RankOfMarkerAt(chunk, static_cast<size_t>(__builtin_ctzll(bits)));
+      after |= (bits & -bits) & (0 - static_cast<uint64_t>(previous_rank <= rank));
+      previous_rank = rank;
+    }
+    (*ranked_after)[w] = after;
+  }
+}
+
+// Whether the ranks of a line's chained markers, `chained` of them, are
+// compared in lanes: on a layer that can, from as many a word on as make the
+// lanes cost less than taking them one by one.
+template <int kLineWords>
+static bool RanksInLanes([[maybe_unused]] int chained) {
+  if constexpr (kRanksInLanes) {
+    return chained >= kChainedPerWordForLanes * kLineWords;
+  } else {
+    return false;
   }
 }
 
@@ -344,50 +366,34 @@ static void TranslateMarkersOfWords(char* text, size_t size,
   // the rest is decided for all of them at once, without a branch or a store
   // per marker.
   Chain linked = 0, left_first = 0;
-  int first = 0;  // the first marker of word w
+  int first_of_word[kWords + 1];  // the first chained marker of word w
   ScatterMask chain_masks[kWords];
+  first_of_word[0] = 0;
 #pragma GCC unroll 4
-  for (int w = 0; w < kLineWords; ++w)
+  for (int w = 0; w < kLineWords; ++w) {
     chain_masks[w] = ScatterMaskOf(chained[w]);
-  if constexpr (kRanksInLanes) {
-    LineMask ranked_after;
+    first_of_word[w + 1] = first_of_word[w] + __builtin_popcountll(chained[w]);
+  }
+  LineMask ranked_after;
+  if (RanksInLanes<kLineWords>(first_of_word[kLineWords])) {
     RankedAfter<kLineWords>(text, one, &ranked_after);
-#pragma GCC unroll 4
-    for (int w = 0; w < kLineWords; ++w) {
-      linked |= Chain{Extract(shared[w], chain_masks[w])} << first;
-      left_first |= Chain{Extract(shared[w] & ranked_after[w], chain_masks[w])}
-                    << first;
-      first += __builtin_popcountll(chained[w]);
-    }
   } else {
-    int previous_rank = 0;
+    RankedAfterOneByOne<kLineWords>(text, chained, &ranked_after);
+  }
 #pragma GCC unroll 4
-    for (int w = 0; w < kLineWords; ++w) {
-      uint64_t ranked_after = 0;  // by position: the marker before comes first
-      for (uint64_t bits = chained[w]; bits != 0; bits &= bits - 1) {
-        size_t position = 64 * static_cast<size_t>(w) +
-                          static_cast<size_t>(__builtin_ctzll(bits));
-        int rank = RankAt(text, position);
-        ranked_after |=
-            (bits & -bits) & (0 - static_cast<uint64_t>(previous_rank <= rank));
-        previous_rank = rank;
-      }
-      linked |= Chain{Extract(shared[w], chain_masks[w])} << first;
-      left_first |= Chain{Extract(shared[w] & ranked_after, chain_masks[w])}
-                    << first;
-      first += __builtin_popcountll(chained[w]);
-    }
+  for (int w = 0; w < kLineWords; ++w) {
+    linked |= Chain{Extract(shared[w], chain_masks[w])} << first_of_word[w];
+    left_first |= Chain{Extract(shared[w] & ranked_after[w], chain_masks[w])}
+                  << first_of_word[w];
   }
   Chain taken = ~Blocked(linked, left_first);
   LineMask taken_one, taken_two;
-  first = 0;
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
-    uint64_t opening =
-        Deposit(static_cast<uint64_t>(taken >> first), chain_masks[w]);
+    uint64_t opening = Deposit(static_cast<uint64_t>(taken >> first_of_word[w]),
+                               chain_masks[w]);
     taken_one[w] = opening & one[w];
     taken_two[w] = opening & two[w];
-    first += __builtin_popcountll(chained[w]);
   }
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {

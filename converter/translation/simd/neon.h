@@ -6,6 +6,7 @@
 #if MARKCONV_HAS_NEON
 #include <arm_neon.h>
 
+#include <array>
 #include <cstdint>
 
 #include "converter/translation/simd/bit_scatter.h"
@@ -25,6 +26,9 @@ inline constexpr char kName[] = "neon";
 // in lanes.
 inline constexpr bool kMarkersByAtSigns = false;
 inline constexpr bool kRanksInLanes = true;
+// Ranks looked up in lanes cost less than any chained marker taken one by
+// one.
+inline constexpr int kChainedPerWordForLanes = 0;
 
 struct Chunk {
   uint8x16_t parts[4];
@@ -121,11 +125,13 @@ inline void Fill(char* p, uint64_t bits, char c) {
   }
 }
 
-// The bytes of table (128 of them) at the low 7 bits of the bytes of
-// indices: the first 64 by one lookup, the others by a second one that
-// keeps the first's result for indices below 64.
-inline Chunk LookUp(const Chunk& indices, const uint8_t* table) {
-  const uint8x16x4_t low = vld1q_u8_x4(table), high = vld1q_u8_x4(table + 64);
+// The bytes of kTable at the low 7 bits of the bytes of indices: the first
+// 64 by one lookup, the others by a second one that keeps the first's result
+// for indices below 64.
+template <const std::array<uint8_t, 128>& kTable>
+Chunk LookUp(const Chunk& indices) {
+  const uint8x16x4_t low = vld1q_u8_x4(kTable.data()),
+                     high = vld1q_u8_x4(kTable.data() + 64);
   Chunk found;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
