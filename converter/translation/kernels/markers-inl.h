@@ -244,18 +244,6 @@ static void RankedAfterOneByOne(const char* text, const LineMask& chained,
   }
 }
 
-// Whether the ranks of a line's chained markers, `chained` of them, are
-// compared in lanes: on a layer that can, from as many a word on as make the
-// lanes cost less than taking them one by one.
-template <int kLineWords>
-static bool RanksInLanes([[maybe_unused]] int chained) {
-  if constexpr (kRanksInLanes) {
-    return chained >= kChainedPerWordForLanes * kLineWords;
-  } else {
-    return false;
-  }
-}
-
 // One bit for each chained marker of a line, in their order: a line of 255
 // bytes holds fewer than 128 markers.
 __extension__ typedef unsigned __int128 Chain;  // NOLINT(modernize-use-using)
@@ -375,8 +363,14 @@ static void TranslateMarkersOfWords(char* text, size_t size,
     first_of_word[w + 1] = first_of_word[w] + __builtin_popcountll(chained[w]);
   }
   LineMask ranked_after;
-  if (RanksInLanes<kLineWords>(first_of_word[kLineWords])) {
-    RankedAfter<kLineWords>(text, one, &ranked_after);
+  if constexpr (kRanksInLanes) {
+    // From as many chained markers a word on as make the lanes cost less
+    // than taking them one by one.
+    if (first_of_word[kLineWords] >= kChainedPerWordForLanes * kLineWords) {
+      RankedAfter<kLineWords>(text, one, &ranked_after);
+    } else {
+      RankedAfterOneByOne<kLineWords>(text, chained, &ranked_after);
+    }
   } else {
     RankedAfterOneByOne<kLineWords>(text, chained, &ranked_after);
   }
