@@ -249,18 +249,20 @@ static void RankedAfterOneByOne(const char* text, const LineMask& chained,
 __extension__ typedef unsigned __int128 Chain;  // NOLINT(modernize-use-using)
 
 // The bits of every run of set bits of bits at the first of the run, the
-// third, the fifth and so on.
-static Chain EveryOtherFromTheFirst(Chain bits) {
-  constexpr Chain kEven =
-      (Chain{0x5555555555555555} << 64) | 0x5555555555555555;
-  Chain starts = bits & ~(bits << 1);
+// third, the fifth and so on; for a Chain, or a word where a line's chained
+// markers fit in 64.
+template <typename ChainBits>
+static ChainBits EveryOtherFromTheFirst(ChainBits bits) {
+  constexpr ChainBits kEven = ~ChainBits{0} / 3;  // 0x5555...
+  ChainBits starts = bits & ~(bits << 1);
   // Adding the starts at even bits carries through their runs and clears
   // them: what is left of bits is the runs that start at odd bits.
-  Chain odd_runs = bits & (bits + (starts & kEven));
+  ChainBits odd_runs = bits & (bits + (starts & kEven));
   return ((bits & ~odd_runs) & kEven) | (odd_runs & ~kEven);
 }
 
-static uint64_t ReverseWord(uint64_t x) {
+// bits in the opposite order: bit i goes to bit 63 - i.
+[[maybe_unused]] static uint64_t Reverse(uint64_t x) {
   x = ((x >> 1) & 0x5555555555555555) | ((x & 0x5555555555555555) << 1);
   x = ((x >> 2) & 0x3333333333333333) | ((x & 0x3333333333333333) << 2);
   x = ((x >> 4) & 0x0F0F0F0F0F0F0F0F) | ((x & 0x0F0F0F0F0F0F0F0F) << 4);
@@ -268,9 +270,9 @@ static uint64_t ReverseWord(uint64_t x) {
 }
 
 // bits in the opposite order: bit i goes to bit 127 - i.
-static Chain Reverse(Chain bits) {
-  return (Chain{ReverseWord(static_cast<uint64_t>(bits))} << 64) |
-         ReverseWord(static_cast<uint64_t>(bits >> 64));
+[[maybe_unused]] static Chain Reverse(Chain bits) {
+  return (Chain{Reverse(static_cast<uint64_t>(bits))} << 64) |
+         Reverse(static_cast<uint64_t>(bits >> 64));
 }
 
 // The chained markers that are not translated, from bit j of linked (marker
@@ -280,8 +282,9 @@ static Chain Reverse(Chain bits) {
 // run of markers whose left neighbour comes first, every other one is
 // blocked, from the first of the run on. Likewise from the right, from the
 // last of a run of markers whose right neighbour comes first.
-[[maybe_unused]] static Chain Blocked(Chain linked, Chain left_first) {
-  Chain right_first = (linked & ~left_first) >> 1;
+template <typename ChainBits>
+static ChainBits Blocked(ChainBits linked, ChainBits left_first) {
+  ChainBits right_first = (linked & ~left_first) >> 1;
   return EveryOtherFromTheFirst(left_first) |
          Reverse(EveryOtherFromTheFirst(Reverse(right_first)));
 }
@@ -380,7 +383,12 @@ static void TranslateMarkersOfWords(char* text, size_t size,
     left_first |= Chain{Extract(shared[w] & ranked_after[w], chain_masks[w])}
                   << first_of_word[w];
   }
-  Chain taken = ~Blocked(linked, left_first);
+  // Most lines hold no more than 64 chained markers, decided in one word.
+  Chain taken =
+      first_of_word[kLineWords] <= 64
+          ? Chain{~Blocked(static_cast<uint64_t>(linked),
+                           static_cast<uint64_t>(left_first))}
+          : ~Blocked(linked, left_first);
   LineMask taken_one, taken_two;
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
