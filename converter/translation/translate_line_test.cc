@@ -109,6 +109,30 @@ TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnRandomLines) {
   }
 }
 
+// Chains of every length a line holds, of random codes, at each offset: the
+// chained markers of a line are decided in one word up to 64 of them, and in
+// two beyond; and a kernel may compare their ranks one by one on lines with
+// few of them and in lanes on lines with many, across the words of the line.
+TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnChainsOfEveryLength) {
+  std::mt19937 random(20270102);
+  for (size_t offset = 0; offset < 4; ++offset) {
+    for (int markers = 1; markers <= 127; ++markers) {
+      for (int round = 0; round < 8; ++round) {
+        std::string line(offset, 'x');
+        line += '@';
+        for (int m = 0; m < markers; ++m) {
+          line += kModelCodes[random() % kModelCodes.size()];
+          line += '@';
+        }
+        if (line.size() > 255) break;
+        ASSERT_EQ(Translated(line),
+                  TranslateLineByPasses(ShortString(line)).view())
+            << line;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLineTest, EachKernel(),
                          KernelParamName);
 
