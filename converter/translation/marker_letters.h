@@ -14,8 +14,6 @@
 // A set of capital letters: bit c - 'A' for the letter c.
 using LetterSet = uint32_t;
 
-inline constexpr int kAlphabet = 26;
-
 constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
 constexpr LetterSet LetterBit(char c) {
@@ -40,72 +38,6 @@ constexpr bool CodesAreCapitalLettersOnce() {
 static_assert(CodesAreCapitalLettersOnce(),
               "a marker code is one or two capital letters, each code once");
 static_assert(kMarkerCodeCount <= 127, "a rank fits in an int8_t");
-
-// The one-letter codes.
-inline constexpr LetterSet kOneLetterCodes = [] {
-  LetterSet letters = 0;
-  for (const auto& code : MarkerCodes) {
-    if (code.length() == 1) letters |= LetterBit(code.data()[0]);
-  }
-  return letters;
-}();
-
-// The second letters of the two-letter codes, by their first letter.
-inline constexpr std::array<LetterSet, kAlphabet> kSecondLetters = [] {
-  std::array<LetterSet, kAlphabet> seconds{};
-  for (const auto& code : MarkerCodes) {
-    if (code.length() == 2) {
-      seconds[static_cast<size_t>(code.data()[0] - 'A')] |=
-          LetterBit(code.data()[1]);
-    }
-  }
-  return seconds;
-}();
-
-// First letters that take the same second letters: a two-letter code is a
-// letter of `firsts` followed by one of `seconds`.
-struct LetterPairs {
-  LetterSet firsts;
-  LetterSet seconds;
-};
-
-inline constexpr int kPairGroupCount = [] {
-  int count = 0;
-  for (int i = 0; i < kAlphabet; ++i) {
-    bool first_of_its_kind = kSecondLetters[static_cast<size_t>(i)] != 0;
-    for (int j = 0; j < i; ++j) {
-      first_of_its_kind &= kSecondLetters[static_cast<size_t>(j)] !=
-                           kSecondLetters[static_cast<size_t>(i)];
-    }
-    count += first_of_its_kind;
-  }
-  return count;
-}();
-
-inline constexpr std::array<LetterPairs, kPairGroupCount> kPairGroups = [] {
-  std::array<LetterPairs, kPairGroupCount> groups{};
-  int count = 0;
-  for (int i = 0; i < kAlphabet; ++i) {
-    LetterSet seconds = kSecondLetters[static_cast<size_t>(i)];
-    if (seconds == 0) continue;
-    int g = 0;
-    while (g < count && groups[static_cast<size_t>(g)].seconds != seconds) ++g;
-    if (g == count) groups[static_cast<size_t>(count++)].seconds = seconds;
-    groups[static_cast<size_t>(g)].firsts |= LetterSet{1} << i;
-  }
-  return groups;
-}();
-
-// The groups give back exactly as many codes as the table has.
-static_assert(
-    [] {
-      int codes = std::popcount(kOneLetterCodes);
-      for (const LetterPairs& group : kPairGroups) {
-        codes += std::popcount(group.firsts) * std::popcount(group.seconds);
-      }
-      return codes;
-    }() == kMarkerCodeCount,
-    "the letter groups stand for the codes of the table");
 
 // One more than the rank of each code, by the low 7 bits of the two bytes
 // after the opening "@" of its marker: its two letters, or its letter and
@@ -133,14 +65,12 @@ inline int RankAt(const char* text, size_t open) {
   return ((first | second) & 128u) != 0 ? -1 : rank;
 }
 
-// RankAt for a marker known to be one, whose bytes are all below 128: one
-// more than its rank, without a check.
-inline int RankOfMarkerAt(const char* text, size_t open) {
-  return kRanksByBytes[static_cast<uint8_t>(text[open + 1]) * size_t{128} +
-                       static_cast<uint8_t>(text[open + 2])];
-}
-
 // The letters that open a code, and the letters that end a two-letter one.
+struct LetterPairs {
+  LetterSet firsts;
+  LetterSet seconds;
+};
+
 inline constexpr LetterPairs kCodeLetters = [] {
   LetterPairs letters{};
   for (const auto& code : MarkerCodes) {
@@ -154,32 +84,27 @@ inline constexpr LetterPairs kCodeLetters = [] {
 // "@" of a one-letter code, which counts as the last of the seconds.
 inline constexpr size_t kSecondCount =
     static_cast<size_t>(std::popcount(kCodeLetters.seconds)) + 1;
-inline constexpr size_t kLetterPairCount =
-    static_cast<size_t>(std::popcount(kCodeLetters.firsts)) * kSecondCount;
+// The ranks by first letter and what follows, in rows of a first letter
+// each, with one more row and one more column for every byte that stands for
+// no letter of a code there.
+inline constexpr size_t kRowSize = kSecondCount + 1;
+inline constexpr size_t kRankCount =
+    (static_cast<size_t>(std::popcount(kCodeLetters.firsts)) + 1) * kRowSize;
 
-static_assert(kLetterPairCount <= 128,
+static_assert(kRankCount <= 128,
               "the pairs of a first letter and what follows fit a table of 128");
 
 // A table of 128 bytes, indexed by a byte's low 7 bits.
 using ByteTable = std::array<uint8_t, 128>;
 
-// table with the entries outside [from, to), which no marker looks up,
-// repeating those of the nearest 16 inside: a layer that looks up 16 entries
-// at a time then skips the blocks of 16 that equal the block before.
-constexpr ByteTable RepeatedOutside(ByteTable table, size_t from, size_t to) {
-  const size_t low = from / 16 * 16, high = (to + 15) / 16 * 16;
-  for (size_t i = 0; i < low; ++i) table[i] = table[low + i % 16];
-  for (size_t i = high; i < table.size(); ++i) table[i] = table[i - 16];
-  return table;
-}
-
-// The ranks of the codes by the two bytes after the opening "@" of their
-// markers, for the kernels that look bytes up in tables of 128 (indexed by a
-// byte's low 7 bits): the index of the first letter times kSecondCount, the
-// index of the byte after it among the seconds, and the rank at their sum.
-// Entries of pairs that are no code hold kNoRank; those that no marker looks
-// up (past the pairs, outside "@" to "Z") hold what RepeatedOutside gives
-// them.
+// The ranks of the codes by the two bytes after a byte, for the kernels that
+// look bytes up in tables of 128 (indexed by a byte's low 7 bits): the row
+// of the first byte (its place among the first letters times kRowSize, or
+// the last row), the column of the second (its place among the seconds, or
+// the last column), and at their sum the rank of the code they spell, or
+// kNoRank. The entries past the rows, which nothing looks up, repeat the 16
+// before them, so that a layer that looks up 16 entries at a time skips them
+// as blocks equal to the one before.
 struct RankTables {
   ByteTable first;
   ByteTable second;
@@ -190,29 +115,36 @@ inline constexpr uint8_t kNoRank = 0xFF;
 
 inline constexpr RankTables kRankTables = [] {
   RankTables tables{};
-  for (uint8_t& rank : tables.ranks) rank = kNoRank;
   // The place of letter c among the letters of set.
   auto index = [](LetterSet set, char c) {
     return static_cast<size_t>(std::popcount(set & (LetterBit(c) - 1)));
   };
+  for (uint8_t& row : tables.first) {
+    row = static_cast<uint8_t>(kRankCount - kRowSize);
+  }
+  for (uint8_t& column : tables.second) {
+    column = static_cast<uint8_t>(kRowSize - 1);
+  }
+  for (uint8_t& rank : tables.ranks) rank = kNoRank;
   tables.second[static_cast<uint8_t>('@')] =
       static_cast<uint8_t>(kSecondCount - 1);
   for (int i = 0; i < kMarkerCodeCount; ++i) {
     const auto& code = MarkerCodes[static_cast<size_t>(i)];
     const char c = code.data()[0];
-    size_t first = index(kCodeLetters.firsts, c) * kSecondCount;
-    size_t second = kSecondCount - 1;
-    tables.first[static_cast<uint8_t>(c)] = static_cast<uint8_t>(first);
+    size_t row = index(kCodeLetters.firsts, c) * kRowSize;
+    size_t column = kSecondCount - 1;
+    tables.first[static_cast<uint8_t>(c)] = static_cast<uint8_t>(row);
     if (code.length() == 2) {
       const char d = code.data()[1];
-      second = index(kCodeLetters.seconds, d);
-      tables.second[static_cast<uint8_t>(d)] = static_cast<uint8_t>(second);
+      column = index(kCodeLetters.seconds, d);
+      tables.second[static_cast<uint8_t>(d)] = static_cast<uint8_t>(column);
     }
-    tables.ranks[first + second] = static_cast<uint8_t>(i);
+    tables.ranks[row + column] = static_cast<uint8_t>(i);
   }
-  tables.first = RepeatedOutside(tables.first, 'A', 'Z' + 1);
-  tables.second = RepeatedOutside(tables.second, '@', 'Z' + 1);
-  tables.ranks = RepeatedOutside(tables.ranks, 0, kLetterPairCount);
+  const size_t end = (kRankCount + 15) / 16 * 16;
+  for (size_t i = end; i < tables.ranks.size(); ++i) {
+    tables.ranks[i] = tables.ranks[i - 16];
+  }
   return tables;
 }();
 

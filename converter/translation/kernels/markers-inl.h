@@ -8,6 +8,7 @@
 // of the codes come from MarkerCodes (marker_letters.h); how the markers of a
 // line are found is a fact of the layer (kMarkersByAtSigns, kRanksInLanes).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,56 +19,6 @@
 
 MARKCONV_BEGIN_LAYER
 namespace simd::MARKCONV_LAYER {
-
-// The byte classes of a line: the letters of one-letter codes, and for each
-// group of two-letter codes its first and its second letters.
-struct Classes {
-  LineMask one_letter;
-  LineMask firsts[kPairGroupCount];
-  LineMask seconds[kPairGroupCount];
-};
-
-// The lanes of the bytes that hold a letter of kLetters, from the letter
-// kFrom on.
-template <LetterSet kLetters, int kFrom = 0>
-static Lanes AnyLetterOf(const Chunk& bytes) {
-  if constexpr (kFrom == kAlphabet) {
-    return NoLanes();
-  } else if constexpr (((kLetters >> kFrom) & 1) == 0) {
-    return AnyLetterOf<kLetters, kFrom + 1>(bytes);
-  } else {
-    return Or(Equal(bytes, static_cast<char>('A' + kFrom)),
-              AnyLetterOf<kLetters, kFrom + 1>(bytes));
-  }
-}
-
-// Sets word w of the masks of the first and second letters of the groups
-// from kGroup on, for the chunk bytes.
-template <int kGroup = 0>
-static void ClassifyPairs(const Chunk& bytes, int w, Classes* classes) {
-  if constexpr (kGroup < kPairGroupCount) {
-    constexpr LetterPairs kGroupLetters = kPairGroups[kGroup];
-    classes->firsts[kGroup][w] = Bits(AnyLetterOf<kGroupLetters.firsts>(bytes));
-    classes->seconds[kGroup][w] =
-        Bits(AnyLetterOf<kGroupLetters.seconds>(bytes));
-    ClassifyPairs<kGroup + 1>(bytes, w, classes);
-  }
-}
-
-template <int kLineWords>
-static void Classify(const char* line, Classes* classes) {
-#pragma GCC unroll 4
-  for (int w = 0; w < kLineWords; ++w) {
-    const Chunk bytes = Load(line + 64 * w);
-    classes->one_letter[w] = Bits(AnyLetterOf<kOneLetterCodes>(bytes));
-    ClassifyPairs(bytes, w, classes);
-  }
-  // The word after the line stays clear for the masks that look ahead.
-  classes->one_letter[kLineWords] = 0;
-  for (int g = 0; g < kPairGroupCount; ++g) {
-    classes->firsts[g][kLineWords] = classes->seconds[g][kLineWords] = 0;
-  }
-}
 
 // Why one pass gives the same result as the code-by-code passes: translating
 // a marker only turns two "@" into "#", so markers are never made, only
@@ -192,55 +143,70 @@ static uint64_t Ahead(const LineMask& mask, int word, int shift) {
   }
 }
 
-// Where the layer looks bytes up in a table in few instructions
-// (kRanksInLanes), the ranks of chained markers are compared in lanes. Only
-// such a layer offers LookUp, Add, Select, LanesUp and AtMost: the function
-// that uses them is a template on the chunk, compiled only where it is used.
+// Where the layer looks bytes up in tables in few instructions
+// (kRanksInLanes), the markers of a line are found in lanes: for each byte,
+// the rank of the code that the two bytes after it spell, if any, which also
+// orders the chained markers. Only such a layer offers LookUp, Add, Select,
+// LanesUp and AtMost: the functions that use them are templates on the
+// chunk, compiled only where they are used.
+static_assert(kMarkersByAtSigns || kRanksInLanes,
+              "a layer that does not find markers from one \"@\" to the next "
+              "looks their codes up in lanes");
 
-// Bit p of ranked_after[w] for each word of the line at text: the marker
-// that closes at byte 64 * w + p comes first or has the same rank as the
-// marker that opens there (where both are markers), found in lanes by
-// looking up the two bytes after each byte in tables: the rank of the marker
-// that opens there, if it is one. Reads 2 bytes past the last chunk of the
-// line.
+// The ranks of a line, by word, and where a code follows.
+template <typename LaneChunk>
+struct LineRanks {
+  // Byte p: the rank of the code that bytes p + 1 and p + 2 spell (a letter
+  // and "@" for a one-letter code), or kNoRank where they spell none with
+  // bytes below 128; anything where one is from 128 on.
+  LaneChunk ranks[kWords];
+  // Bit p: bytes p + 1 and p + 2 spell a code.
+  LineMask coded;
+};
+
+// 0x7F in every byte: the largest byte of a letter or "@".
+alignas(64) inline constexpr auto kLowBytes = [] {
+  std::array<char, kChunkSize> bytes{};
+  for (char& byte : bytes) byte = 0x7F;
+  return bytes;
+}();
+
+// The LineRanks of the kLineWords words of the line at text. Reads 2 bytes
+// past its last chunk.
 template <int kLineWords, typename LaneChunk = Chunk>
-static void RankedAfter(const char* text, const LineMask& one,
-                        LineMask* ranked_after) {
-  // The ranks of the chunk before; none at first.
-  LaneChunk before = Load(text);
+static void RankLine(const char* text, LineRanks<LaneChunk>* line) {
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
     const char* chunk = text + kChunkSize * w;
-    LaneChunk opening = LookUp<kRankTables.ranks>(
-        Add(LookUp<kRankTables.first>(Load(chunk + 1)),
-            LookUp<kRankTables.second>(Load(chunk + 2))));
+    const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
+    const LaneChunk ranks = LookUp<kRankTables.ranks>(
+        Add(LookUp<kRankTables.first>(first),
+            LookUp<kRankTables.second>(second)));
+    // The tables see the low 7 bits: a byte from 128 on spells no code.
+    const LaneChunk low = Load(kLowBytes.data());
+    line->ranks[w] = ranks;
+    line->coded[w] = ~Bits(Equal(ranks, static_cast<char>(kNoRank))) &
+                     Bits(AtMost(first, low)) & Bits(AtMost(second, low));
+  }
+}
+
+// Bit p of ranked_after[w] for each word of a line of the ranks line: the
+// marker that closes at byte 64 * w + p comes first or has the same rank as
+// the marker that opens there (where both are markers).
+template <int kLineWords, typename LaneChunk>
+static void RankedAfter(const LineRanks<LaneChunk>& line, const LineMask& one,
+                        LineMask* ranked_after) {
+  // The ranks of the chunk before; none at first.
+  LaneChunk before = line.ranks[0];
+#pragma GCC unroll 4
+  for (int w = 0; w < kLineWords; ++w) {
+    const LaneChunk opening = line.ranks[w];
     // The marker that closes at p opens at p - 2 when it has one letter, at
     // p - 3 otherwise.
     LaneChunk closing = Select(Behind(one, w, 2), LanesUp<2>(before, opening),
                                LanesUp<3>(before, opening));
     (*ranked_after)[w] = Bits(AtMost(closing, opening));
     before = opening;
-  }
-}
-
-// RankedAfter by the ranks of the chained markers at the bits of chained,
-// taken one by one: bit p tells whether the chained marker before the one
-// that opens at p comes first or has the same rank, which is what RankedAfter
-// tells where a marker closes at p.
-template <int kLineWords>
-static void RankedAfterOneByOne(const char* text, const LineMask& chained,
-                                LineMask* ranked_after) {
-  int previous_rank = 0;
-#pragma GCC unroll 4
-  for (int w = 0; w < kLineWords; ++w) {
-    const char* chunk = text + kChunkSize * w;
-    uint64_t after = 0;
-    for (uint64_t bits = chained[w]; bits != 0; bits &= bits - 1) {
-      int rank = RankOfMarkerAt(chunk, static_cast<size_t>(__builtin_ctzll(bits)));
-      after |= (bits & -bits) & (0 - static_cast<uint64_t>(previous_rank <= rank));
-      previous_rank = rank;
-    }
-    (*ranked_after)[w] = after;
   }
 }
 
@@ -291,30 +257,22 @@ static ChainBits Blocked(ChainBits linked, ChainBits left_first) {
 
 // TranslateMarkers for a line of kLineWords words with at least three "@",
 // at the bits of at.
-template <int kLineWords>
+template <int kLineWords, typename LaneChunk = Chunk>
 static void TranslateMarkersOfWords(char* text, size_t size,
                                     const LineMask& at) {
-  Classes classes;
-  Classify<kLineWords>(text, &classes);
+  LineRanks<LaneChunk> ranks;
+  RankLine<kLineWords>(text, &ranks);
 
-  // Markers by the position of their opening "@".
-  // Each mask is set word by word; a mask that is looked ahead
-  // in is clear in the word after the line.
-  LineMask pair, one, two;
+  // Markers by the position of their opening "@": a one-letter code where
+  // the next "@" but one follows, a two-letter code where the next but two
+  // does. Each mask is set word by word; a mask that is looked ahead in is
+  // clear in the word after the line.
+  LineMask one, two;
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
-    uint64_t firsts_of_pairs = 0;
-#pragma GCC unroll 16
-    for (int g = 0; g < kPairGroupCount; ++g) {
-      firsts_of_pairs |= classes.firsts[g][w] & Ahead(classes.seconds[g], w, 1);
-    }
-    pair[w] = firsts_of_pairs;
-  }
-  pair[kLineWords] = 0;
-#pragma GCC unroll 4
-  for (int w = 0; w < kLineWords; ++w) {
-    one[w] = at[w] & Ahead(classes.one_letter, w, 1) & Ahead(at, w, 2);
-    two[w] = at[w] & Ahead(pair, w, 1) & Ahead(at, w, 3);
+    const uint64_t closed_after_one = Ahead(at, w, 2);
+    one[w] = at[w] & ranks.coded[w] & closed_after_one;
+    two[w] = at[w] & ranks.coded[w] & ~closed_after_one & Ahead(at, w, 3);
   }
 
   // A marker that shares no "@" is translated. The others form chains,
@@ -366,17 +324,7 @@ static void TranslateMarkersOfWords(char* text, size_t size,
     first_of_word[w + 1] = first_of_word[w] + __builtin_popcountll(chained[w]);
   }
   LineMask ranked_after;
-  if constexpr (kRanksInLanes) {
-    // From as many chained markers a word on as make the lanes cost less
-    // than taking them one by one.
-    if (first_of_word[kLineWords] >= kChainedPerWordForLanes * kLineWords) {
-      RankedAfter<kLineWords>(text, one, &ranked_after);
-    } else {
-      RankedAfterOneByOne<kLineWords>(text, chained, &ranked_after);
-    }
-  } else {
-    RankedAfterOneByOne<kLineWords>(text, chained, &ranked_after);
-  }
+  RankedAfter<kLineWords>(ranks, one, &ranked_after);
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
     linked |= Chain{Extract(shared[w], chain_masks[w])} << first_of_word[w];

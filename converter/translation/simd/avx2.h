@@ -26,9 +26,6 @@ inline constexpr char kName[] = "avx2";
 // text costs less than taking the chained markers one by one.
 inline constexpr bool kMarkersByAtSigns = false;
 inline constexpr bool kRanksInLanes = true;
-// Ranks looked up in lanes cost about as much for a word as eight chained
-// markers taken one by one.
-inline constexpr int kChainedPerWordForLanes = 8;
 
 struct Chunk {
   __m256i halves[2];

@@ -24,9 +24,6 @@ inline constexpr char kName[] = "avx512";
 // lanes.
 inline constexpr bool kMarkersByAtSigns = false;
 inline constexpr bool kRanksInLanes = true;
-// Ranks looked up in lanes cost less than any chained marker taken one by
-// one.
-inline constexpr int kChainedPerWordForLanes = 0;
 
 using Chunk = __m512i;
 using Lanes = __mmask64;

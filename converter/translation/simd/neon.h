@@ -26,9 +26,6 @@ inline constexpr char kName[] = "neon";
 // in lanes.
 inline constexpr bool kMarkersByAtSigns = false;
 inline constexpr bool kRanksInLanes = true;
-// Ranks looked up in lanes cost less than any chained marker taken one by
-// one.
-inline constexpr int kChainedPerWordForLanes = 0;
 
 struct Chunk {
   uint8x16_t parts[4];

@@ -24,11 +24,9 @@
 // table of 128 in few instructions also offers LookUp, Add (bytes added),
 // Select (bytes of one chunk or another by a mask), LanesUp (a chunk moved up
 // by lanes, the top of the one before coming in) and AtMost (unsigned
-// compare), and says so with kRanksInLanes, and from how many chained markers
-// a word on the lanes cost less than taking them one by one
-// (kChainedPerWordForLanes). Each layer also names itself (kName, as
-// MARKCONV_KERNEL gives it) and says whether its kernel finds the markers of
-// a line from one "@" to the next (kMarkersByAtSigns).
+// compare), and says so with kRanksInLanes. Each layer also names itself
+// (kName, as MARKCONV_KERNEL gives it) and says whether its kernel finds the
+// markers of a line from one "@" to the next (kMarkersByAtSigns).
 namespace simd::scalar {
 
 inline constexpr char kName[] = "scalar";
@@ -39,8 +37,6 @@ inline constexpr char kName[] = "scalar";
 // looked up in a table in lanes.
 inline constexpr bool kMarkersByAtSigns = true;
 inline constexpr bool kRanksInLanes = false;
-// Unused, as no rank is compared in lanes.
-inline constexpr int kChainedPerWordForLanes = 0;
 
 // Byte 8 * j + i of a chunk is byte i of word j, bits 8 * i to 8 * i + 7,
 // whatever the processor's byte order.

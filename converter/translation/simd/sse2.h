@@ -24,8 +24,6 @@ inline constexpr char kName[] = "sse2";
 // dense text that is about a sixth slower than the pass along the "@".
 inline constexpr bool kMarkersByAtSigns = true;
 inline constexpr bool kRanksInLanes = false;
-// Unused, as no rank is compared in lanes.
-inline constexpr int kChainedPerWordForLanes = 0;
 
 struct Chunk {
   __m128i parts[4];
