@@ -126,9 +126,10 @@ alignas(32) inline constexpr auto kStepStarts = [] {
   return starts;
 }();
 
-constexpr bool IsZero(const std::array<uint8_t, 32>& step) {
+// Whether every byte of step is the first.
+constexpr bool IsUniform(const std::array<uint8_t, 32>& step) {
   for (uint8_t byte : step) {
-    if (byte != 0) return false;
+    if (byte != step[0]) return false;
   }
   return true;
 }
@@ -138,22 +139,26 @@ inline __m256i LoadVector(const std::array<uint8_t, 32>& bytes) {
 }
 
 // found XORed with the steps from kStep on of the lookup of index, whose
-// lanes are below 128; a step of zeros, a block equal to the one before, is
-// left out.
+// lanes are below 128, found zero at step 0; a step of zeros, a block equal
+// to the one before, is left out.
 template <const std::array<uint8_t, 128>& kTable, int kStep = 0>
 [[gnu::always_inline]] inline __m256i LookUpSteps(__m256i index, __m256i found) {
+  constexpr auto& kSteps = kLookUpSteps<kTable>;
   if constexpr (kStep == 8) {
     return found;
-  } else if constexpr (IsZero(kLookUpSteps<kTable>[kStep])) {
+  } else if constexpr (IsUniform(kSteps[kStep]) && kSteps[kStep][0] == 0) {
     return LookUpSteps<kTable, kStep + 1>(index, found);
+  } else if constexpr (kStep == 0 && IsUniform(kSteps[0])) {
+    // Every lane sees step 0: a block 0 of one value is that value.
+    return LookUpSteps<kTable, 1>(
+        index, _mm256_set1_epi8(static_cast<char>(kSteps[0][0])));
   } else {
     const __m256i below =
         _mm256_sub_epi8(index, LoadVector(kStepStarts[kStep]));
     return LookUpSteps<kTable, kStep + 1>(
         index,
-        _mm256_xor_si256(found, _mm256_shuffle_epi8(
-                                    LoadVector(kLookUpSteps<kTable>[kStep]),
-                                    below)));
+        _mm256_xor_si256(
+            found, _mm256_shuffle_epi8(LoadVector(kSteps[kStep]), below)));
   }
 }
 
