@@ -91,8 +91,9 @@ inline constexpr size_t kRowSize = kSecondCount + 1;
 inline constexpr size_t kRankCount =
     (static_cast<size_t>(std::popcount(kCodeLetters.firsts)) + 1) * kRowSize;
 
-static_assert(kRankCount <= 128,
-              "the pairs of a first letter and what follows fit a table of 128");
+static_assert(
+    kRankCount <= 128,
+    "the pairs of a first letter and what follows fit a table of 128");
 
 // A table of 128 bytes, indexed by a byte's low 7 bits.
 using ByteTable = std::array<uint8_t, 128>;

@@ -62,6 +62,12 @@ static uint64_t Ahead(const LineMask& mask, int word, int shift) {
   return (mask[word] >> shift) | (mask[word + 1] << (64 - shift));
 }
 
+// mask shifted up by shift bits across words: bit p tells of byte p - shift.
+static uint64_t Behind(const LineMask& mask, int word, int shift) {
+  return (mask[word] << shift) |
+         (word > 0 ? mask[word - 1] >> (64 - shift) : 0);
+}
+
 // TranslateMarkers for a line whose "@" are at the bits of at, found from
 // one "@" to the next, where the layer compares few bytes at once
 // (kMarkersByAtSigns): a marker lies between two neighbouring "@", and two
@@ -81,16 +87,41 @@ static uint64_t Ahead(const LineMask& mask, int word, int shift) {
   size_t previous_close = ~size_t{0};  // of the last marker
   int previous_rank = 0;
   bool previous_blocked = false;
+  // The "@" whose next "@" is 2 or 3 bytes ahead: only they can open a
+  // marker, of one letter when it is 2. Each mask is clear in the word after
+  // the line.
+  LineMask one_letter, two_letters, candidates;
   for (int w = 0; w < words; ++w) {
-    // The "@" whose next "@" is 2 or 3 bytes ahead: only they can open a
-    // marker, of one letter when it is 2.
     const uint64_t next_but_one = Ahead(at, w, 2);
-    const uint64_t candidates =
-        at[w] & ~Ahead(at, w, 1) & (next_but_one | Ahead(at, w, 3));
-    for (uint64_t bits = candidates; bits != 0; bits &= bits - 1) {
+    const uint64_t opening = at[w] & ~Ahead(at, w, 1);
+    one_letter[w] = opening & next_but_one;
+    two_letters[w] = opening & ~next_but_one & Ahead(at, w, 3);
+    candidates[w] = one_letter[w] | two_letters[w];
+  }
+  candidates[words] = 0;
+  for (int w = 0; w < words; ++w) {
+    // A candidate that shares neither "@" with another is translated when it
+    // encloses a code, and takes no part in the chains.
+    const uint64_t closing =
+        Behind(one_letter, w, 2) | Behind(two_letters, w, 3);
+    const uint64_t lone = candidates[w] & ~closing &
+                          ~(one_letter[w] & Ahead(candidates, w, 2)) &
+                          ~(two_letters[w] & Ahead(candidates, w, 3));
+    for (uint64_t bits = lone; bits != 0; bits &= bits - 1) {
       const int bit = __builtin_ctzll(bits);
       size_t open = 64 * static_cast<size_t>(w) + static_cast<size_t>(bit);
-      size_t length = 2 - ((next_but_one >> bit) & 1);
+      // All ones when it is a marker.
+      char chosen =
+          static_cast<char>(0 - static_cast<int>(RankAt(text, open) >= 0));
+      char* first = text + open;
+      char* last = first + 3 - ((one_letter[w] >> bit) & 1);
+      *first = static_cast<char>((*first & ~chosen) | ('#' & chosen));
+      *last = static_cast<char>((*last & ~chosen) | ('#' & chosen));
+    }
+    for (uint64_t bits = candidates[w] & ~lone; bits != 0; bits &= bits - 1) {
+      const int bit = __builtin_ctzll(bits);
+      size_t open = 64 * static_cast<size_t>(w) + static_cast<size_t>(bit);
+      size_t length = 2 - ((one_letter[w] >> bit) & 1);
       size_t close = open + length + 1;
       int rank = RankAt(text, open);
       // & and |, which the compiler keeps free of branches.
@@ -125,13 +156,6 @@ static uint64_t Ahead(const LineMask& mask, int word, int shift) {
 
 // On the other layers markers are found for a whole line at once as bit
 // masks, one bit a byte: a line of 255 bytes fits in kWords 64-bit words.
-
-// mask shifted up by shift bits across words: bit p tells of byte p - shift.
-[[maybe_unused]] static uint64_t Behind(const LineMask& mask, int word,
-                                        int shift) {
-  return (mask[word] << shift) |
-         (word > 0 ? mask[word - 1] >> (64 - shift) : 0);
-}
 
 // Writes "#" at the bytes of text whose bits are set in hashes, a chunk at a
 // time: no branch per marker. May rewrite the bytes up to the next multiple
@@ -179,9 +203,8 @@ static void RankLine(const char* text, LineRanks<LaneChunk>* line) {
   for (int w = 0; w < kLineWords; ++w) {
     const char* chunk = text + kChunkSize * w;
     const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
-    const LaneChunk ranks = LookUp<kRankTables.ranks>(
-        Add(LookUp<kRankTables.first>(first),
-            LookUp<kRankTables.second>(second)));
+    const LaneChunk ranks = LookUp<kRankTables.ranks>(Add(
+        LookUp<kRankTables.first>(first), LookUp<kRankTables.second>(second)));
     // The tables see the low 7 bits: a byte from 128 on spells no code.
     const LaneChunk low = Load(kLowBytes.data());
     line->ranks[w] = ranks;
@@ -332,11 +355,10 @@ static void TranslateMarkersOfWords(char* text, size_t size,
                   << first_of_word[w];
   }
   // Most lines hold no more than 64 chained markers, decided in one word.
-  Chain taken =
-      first_of_word[kLineWords] <= 64
-          ? Chain{~Blocked(static_cast<uint64_t>(linked),
-                           static_cast<uint64_t>(left_first))}
-          : ~Blocked(linked, left_first);
+  Chain taken = first_of_word[kLineWords] <= 64
+                    ? Chain{~Blocked(static_cast<uint64_t>(linked),
+                                     static_cast<uint64_t>(left_first))}
+                    : ~Blocked(linked, left_first);
   LineMask taken_one, taken_two;
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {

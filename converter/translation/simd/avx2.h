@@ -110,8 +110,9 @@ alignas(32) inline constexpr auto kLookUpSteps = [] {
   std::array<std::array<uint8_t, 32>, 8> steps{};
   for (size_t k = 0; k < 8; ++k) {
     for (size_t i = 0; i < 32; ++i) {
-      steps[k][i] = static_cast<uint8_t>(
-          kTable[16 * k + i % 16] ^ (k > 0 ? kTable[16 * (k - 1) + i % 16] : 0));
+      steps[k][i] =
+          static_cast<uint8_t>(kTable[16 * k + i % 16] ^
+                               (k > 0 ? kTable[16 * (k - 1) + i % 16] : 0));
     }
   }
   return steps;
@@ -142,7 +143,8 @@ inline __m256i LoadVector(const std::array<uint8_t, 32>& bytes) {
 // lanes are below 128, found zero at step 0; a step of zeros, a block equal
 // to the one before, is left out.
 template <const std::array<uint8_t, 128>& kTable, int kStep = 0>
-[[gnu::always_inline]] inline __m256i LookUpSteps(__m256i index, __m256i found) {
+[[gnu::always_inline]] inline __m256i LookUpSteps(__m256i index,
+                                                  __m256i found) {
   constexpr auto& kSteps = kLookUpSteps<kTable>;
   if constexpr (kStep == 8) {
     return found;
@@ -156,9 +158,8 @@ template <const std::array<uint8_t, 128>& kTable, int kStep = 0>
     const __m256i below =
         _mm256_sub_epi8(index, LoadVector(kStepStarts[kStep]));
     return LookUpSteps<kTable, kStep + 1>(
-        index,
-        _mm256_xor_si256(
-            found, _mm256_shuffle_epi8(LoadVector(kSteps[kStep]), below)));
+        index, _mm256_xor_si256(found, _mm256_shuffle_epi8(
+                                           LoadVector(kSteps[kStep]), below)));
   }
 }
 
