@@ -149,4 +149,9 @@ inline constexpr RankTables kRankTables = [] {
   return tables;
 }();
 
+// The three tables as objects of their own, which a template can take.
+inline constexpr ByteTable kRankRows = kRankTables.first;
+inline constexpr ByteTable kRankColumns = kRankTables.second;
+inline constexpr ByteTable kRanks = kRankTables.ranks;
+
 #endif  // MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_

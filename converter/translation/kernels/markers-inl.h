@@ -203,8 +203,8 @@ static void RankLine(const char* text, LineRanks<LaneChunk>* line) {
   for (int w = 0; w < kLineWords; ++w) {
     const char* chunk = text + kChunkSize * w;
     const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
-    const LaneChunk ranks = LookUp<kRankTables.ranks>(Add(
-        LookUp<kRankTables.first>(first), LookUp<kRankTables.second>(second)));
+    const LaneChunk ranks = LookUp<kRanks>(
+        Add(LookUp<kRankRows>(first), LookUp<kRankColumns>(second)));
     // The tables see the low 7 bits: a byte from 128 on spells no code.
     const LaneChunk low = Load(kLowBytes.data());
     line->ranks[w] = ranks;
