@@ -142,8 +142,8 @@ inline constexpr RankTables kRankTables = [] {
     }
     tables.ranks[row + column] = static_cast<uint8_t>(i);
   }
-  const size_t end = (kRankCount + 15) / 16 * 16;
-  for (size_t i = end; i < tables.ranks.size(); ++i) {
+  const size_t repeated_from = (kRankCount + 15) / 16 * 16;
+  for (size_t i = repeated_from; i < 128; ++i) {
     tables.ranks[i] = tables.ranks[i - 16];
   }
   return tables;
