@@ -133,6 +133,29 @@ TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnChainsOfEveryLength) {
   }
 }
 
+// A byte from 128 on whose low 7 bits are a letter of a code or "@" is
+// neither: the kernels that look bytes up by their low 7 bits must not take
+// it for one, in a marker of its own or in a chain, wherever it lies in a
+// chunk.
+TEST_P(TranslateLineTest, BytesFrom128OnAreNoLettersNorAtSigns) {
+  for (std::string_view code : kModelCodes) {
+    const std::string marker = "@" + std::string(code) + "@";
+    for (size_t flipped = 0; flipped < marker.size(); ++flipped) {
+      std::string near = marker;
+      near[flipped] = static_cast<char>(near[flipped] | 0x80);
+      for (size_t offset = 0; offset < 130; offset += 3) {
+        for (const std::string& line :
+             {std::string(offset, 'x') + "@D@ " + near + " @UN@",
+              std::string(offset, 'x') + "@TA" + near + "UN@D@"}) {
+          ASSERT_EQ(Translated(line),
+                    TranslateLineByPasses(ShortString(line)).view())
+              << code << " with byte " << flipped << " flipped, at " << offset;
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLineTest, EachKernel(),
                          KernelParamName);
 
