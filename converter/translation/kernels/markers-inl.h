@@ -100,12 +100,13 @@ static uint64_t Behind(const LineMask& mask, int word, int shift) {
   }
   candidates[words] = 0;
   for (int w = 0; w < words; ++w) {
+    const uint64_t one = one_letter[w];
     // A candidate that shares neither "@" with another is translated when it
     // encloses a code, and takes no part in the chains.
     const uint64_t closing =
         Behind(one_letter, w, 2) | Behind(two_letters, w, 3);
     const uint64_t lone = candidates[w] & ~closing &
-                          ~(one_letter[w] & Ahead(candidates, w, 2)) &
+                          ~(one & Ahead(candidates, w, 2)) &
                           ~(two_letters[w] & Ahead(candidates, w, 3));
     for (uint64_t bits = lone; bits != 0; bits &= bits - 1) {
       const int bit = __builtin_ctzll(bits);
@@ -114,14 +115,14 @@ static uint64_t Behind(const LineMask& mask, int word, int shift) {
       char chosen =
           static_cast<char>(0 - static_cast<int>(RankAt(text, open) >= 0));
       char* first = text + open;
-      char* last = first + 3 - ((one_letter[w] >> bit) & 1);
+      char* last = first + 3 - ((one >> bit) & 1);
       *first = static_cast<char>((*first & ~chosen) | ('#' & chosen));
       *last = static_cast<char>((*last & ~chosen) | ('#' & chosen));
     }
     for (uint64_t bits = candidates[w] & ~lone; bits != 0; bits &= bits - 1) {
       const int bit = __builtin_ctzll(bits);
       size_t open = 64 * static_cast<size_t>(w) + static_cast<size_t>(bit);
-      size_t length = 2 - ((one_letter[w] >> bit) & 1);
+      size_t length = 2 - ((one >> bit) & 1);
       size_t close = open + length + 1;
       int rank = RankAt(text, open);
       // & and |, which the compiler keeps free of branches.
