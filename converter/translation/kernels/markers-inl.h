@@ -171,9 +171,9 @@ static uint64_t Behind(const LineMask& mask, int word, int shift) {
 // Where the layer looks bytes up in tables in few instructions
 // (kRanksInLanes), the markers of a line are found in lanes: for each byte,
 // the rank of the code that the two bytes after it spell, if any, which also
-// orders the chained markers. Only such a layer offers LookUp, Add, Select,
-// LanesUp and AtMost: the functions that use them are templates on the
-// chunk, compiled only where they are used.
+// orders the chained markers. Only such a layer offers LookUp, Add, LanesUp
+// and AtMost: the functions that use them are templates on the chunk,
+// compiled only where they are used.
 static_assert(kMarkersByAtSigns || kRanksInLanes,
               "a layer that does not find markers from one \"@\" to the next "
               "looks their codes up in lanes");
@@ -227,9 +227,10 @@ static void RankedAfter(const LineRanks<LaneChunk>& line, const LineMask& one,
     const LaneChunk opening = line.ranks[w];
     // The marker that closes at p opens at p - 2 when it has one letter, at
     // p - 3 otherwise.
-    LaneChunk closing = Select(Behind(one, w, 2), LanesUp<2>(before, opening),
-                               LanesUp<3>(before, opening));
-    (*ranked_after)[w] = Bits(AtMost(closing, opening));
+    const uint64_t one_letter = Behind(one, w, 2);
+    (*ranked_after)[w] =
+        (Bits(AtMost(LanesUp<2>(before, opening), opening)) & one_letter) |
+        (Bits(AtMost(LanesUp<3>(before, opening), opening)) & ~one_letter);
     before = opening;
   }
 }

@@ -177,12 +177,6 @@ inline Chunk Add(const Chunk& a, const Chunk& b) {
   return {{_mm256_add_epi8(a.halves[0], b.halves[0]),
            _mm256_add_epi8(a.halves[1], b.halves[1])}};
 }
-// The bytes of yes where bits are set, of no elsewhere.
-inline Chunk Select(uint64_t bits, const Chunk& yes, const Chunk& no) {
-  const Lanes chosen = LanesOf(bits);
-  return {{_mm256_blendv_epi8(no.halves[0], yes.halves[0], chosen.halves[0]),
-           _mm256_blendv_epi8(no.halves[1], yes.halves[1], chosen.halves[1])}};
-}
 // chunk moved up by kShift lanes, the last kShift lanes of before in its
 // first ones.
 template <int kShift>

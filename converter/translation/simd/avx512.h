@@ -77,10 +77,6 @@ Chunk LookUp(Chunk indices) {
   return _mm512_permutex2var_epi8(Load(table), indices, Load(table + 64));
 }
 inline Chunk Add(Chunk a, Chunk b) { return _mm512_add_epi8(a, b); }
-// The bytes of yes where bits are set, of no elsewhere.
-inline Chunk Select(uint64_t bits, Chunk yes, Chunk no) {
-  return _mm512_mask_blend_epi8(bits, no, yes);
-}
 // chunk moved up by kShift lanes, the last kShift lanes of before in its
 // first ones.
 template <int kShift>

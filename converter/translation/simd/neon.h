@@ -144,16 +144,6 @@ inline Chunk Add(const Chunk& a, const Chunk& b) {
   for (int i = 0; i < 4; ++i) sum.parts[i] = vaddq_u8(a.parts[i], b.parts[i]);
   return sum;
 }
-// The bytes of yes where bits are set, of no elsewhere.
-inline Chunk Select(uint64_t bits, const Chunk& yes, const Chunk& no) {
-  const Lanes chosen = FromBits(bits);
-  Chunk selected;
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    selected.parts[i] = vbslq_u8(chosen.parts[i], yes.parts[i], no.parts[i]);
-  }
-  return selected;
-}
 // chunk moved up by kShift lanes, the last kShift lanes of before in its
 // first ones.
 template <int kShift>
