@@ -98,14 +98,20 @@ static_assert(
 // A table of 128 bytes, indexed by a byte's low 7 bits.
 using ByteTable = std::array<uint8_t, 128>;
 
+// The bytes a code is spelt with, "@" and the capitals, lie in the 32 from
+// 0x40 to 0x5F.
+inline constexpr size_t kLowestLetter = 0x40, kHighestLetter = 0x5F;
+static_assert(kLowestLetter == '@' && 'Z' <= kHighestLetter);
+
 // The ranks of the codes by the two bytes after a byte, for the kernels that
 // look bytes up in tables of 128 (indexed by a byte's low 7 bits): the row
 // of the first byte (its place among the first letters times kRowSize, or
 // the last row), the column of the second (its place among the seconds, or
 // the last column), and at their sum the rank of the code they spell, or
-// kNoRank. The entries past the rows, which nothing looks up, repeat the 16
-// before them, so that a layer that looks up 16 entries at a time skips them
-// as blocks equal to the one before.
+// kNoRank; rows and columns are looked up for bytes from kLowestLetter to
+// kHighestLetter only. The entries that nothing looks up repeat a block of 16
+// that is, so that a layer that looks up 16 entries at a time skips them as
+// blocks equal to the one before.
 struct RankTables {
   ByteTable first;
   ByteTable second;
@@ -145,6 +151,14 @@ inline constexpr RankTables kRankTables = [] {
   const size_t repeated_from = (kRankCount + 15) / 16 * 16;
   for (size_t i = repeated_from; i < 128; ++i) {
     tables.ranks[i] = tables.ranks[i - 16];
+  }
+  // Only bytes from "@" to 0x5F are looked up by row and column.
+  for (ByteTable* table : {&tables.first, &tables.second}) {
+    for (size_t i = 0; i < 128; ++i) {
+      if (i < kLowestLetter || i > kHighestLetter) {
+        (*table)[i] = (*table)[(i < kLowestLetter ? 0x40 : 0x50) + i % 16];
+      }
+    }
   }
   return tables;
 }();

@@ -183,16 +183,18 @@ template <typename LaneChunk>
 struct LineRanks {
   // Byte p: the rank of the code that bytes p + 1 and p + 2 spell (a letter
   // and "@" for a one-letter code), or kNoRank where they spell none with
-  // bytes below 128; anything where one is from 128 on.
+  // bytes from kLowestLetter to kHighestLetter; anything where one is
+  // another.
   LaneChunk ranks[kWords];
   // Bit p: bytes p + 1 and p + 2 spell a code.
   LineMask coded;
 };
 
-// 0x7F in every byte: the largest byte of a letter or "@".
-alignas(64) inline constexpr auto kLowBytes = [] {
+// A byte in every lane: for the test of the bytes a code is spelt with.
+template <uint8_t kByte>
+alignas(64) inline constexpr auto kEveryByte = [] {
   std::array<char, kChunkSize> bytes{};
-  for (char& byte : bytes) byte = 0x7F;
+  for (char& byte : bytes) byte = static_cast<char>(kByte);
   return bytes;
 }();
 
@@ -206,11 +208,17 @@ static void RankLine(const char* text, LineRanks<LaneChunk>* line) {
     const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
     const LaneChunk ranks = LookUp<kRanks>(
         Add(LookUp<kRankRows>(first), LookUp<kRankColumns>(second)));
-    // The tables see the low 7 bits: a byte from 128 on spells no code.
-    const LaneChunk low = Load(kLowBytes.data());
+    // Rows and columns hold for the bytes from kLowestLetter to
+    // kHighestLetter only: the others, less kLowestLetter, lie above the
+    // span of those.
+    const LaneChunk less =
+        Load(kEveryByte<static_cast<uint8_t>(0 - kLowestLetter)>.data());
+    const LaneChunk span =
+        Load(kEveryByte<kHighestLetter - kLowestLetter>.data());
     line->ranks[w] = ranks;
     line->coded[w] = ~Bits(Equal(ranks, static_cast<char>(kNoRank))) &
-                     Bits(AtMost(first, low)) & Bits(AtMost(second, low));
+                     Bits(AtMost(Add(first, less), span)) &
+                     Bits(AtMost(Add(second, less), span));
   }
 }
 
