@@ -81,12 +81,12 @@ int MakeNewFile(FileSystem& file_system, const DerivedNames& names,
 // Writes the translation of source into a new file and, once every byte is
 // written and the file closed, renames it onto the output name, replacing
 // what stood there; on any failure the new file goes again and the output
-// name keeps what it had. An earlier output lends the new one its
-// permissions, or refuses it; where there was none, there is nothing to look
-// at again. A translation made in place of a backup is put in place only
-// while the named file's name still leads to the file read: where backups are
-// made by an empty placeholder first, another run's placeholder could have
-// been read under it. Closes source.
+// name keeps what it had. The new file is given its permissions before any
+// text goes in: those the file read grants, or an earlier output's of the
+// same owner within them; an earlier output can refuse it. A translation made
+// in place of a backup is put in place only while the named file's name still
+// leads to the file read: where backups are made by an empty placeholder first,
+// another run's placeholder could have been read under it. Closes source.
 void WriteOutput(FileSystem& file_system, const DerivedNames& names,
                  const NewFileModel& model, const FileIdentity* read_in_place,
                  ConversionFailure& failure) {
@@ -94,7 +94,7 @@ void WriteOutput(FileSystem& file_system, const DerivedNames& names,
   PathName new_name;
   FileHandle output = kNoFile;
   failure.Note(MakeNewFile(file_system, names, model, &new_name, &output));
-  if (!failure.failed() && model.replaces) {
+  if (!failure.failed()) {
     failure.Note(file_system.CopyPermissions(output_name, model, output));
   }
   if (!failure.failed()) {
