@@ -134,9 +134,12 @@ char* MergeNamed(uint16_t tag, const char* model, size_t model_count,
                  const SourceReads& reads, bool narrow, uint16_t denied,
                  char* out) {
   size_t m = 0, s = 0;
+  // The source's owning group is the new LIS's too.
+  auto owning_group = [&](uint32_t id) {
+    return tag == kGroup && id == reads.group && reads.group_reads;
+  };
   auto source_grants = [&](const Entry& entry) {
-    return Reads(reads, entry.perm) ||
-           (tag == kGroup && entry.id == reads.group && reads.group_reads);
+    return Reads(reads, entry.perm) || owning_group(entry.id);
   };
   while (m < model_count || s < source_count) {
     Entry from_model, from_source;
@@ -146,7 +149,8 @@ char* MergeNamed(uint16_t tag, const char* model, size_t model_count,
     if (has_model && (!has_source || from_model.id <= from_source.id)) {
       bool both = has_source && from_model.id == from_source.id;
       uint16_t perm = from_model.perm;
-      bool granted = both && source_grants(from_source);
+      bool granted =
+          both ? source_grants(from_source) : owning_group(from_model.id);
       if (narrow && !granted) perm = static_cast<uint16_t>(perm & ~kRead);
       out = Put(out, tag, perm, from_model.id);
       ++m;
