@@ -34,6 +34,12 @@ int LastError() { return DosCodeFromErrno(errno); }
 // Handles of this file system are file descriptors.
 int Descriptor(FileHandle file) { return static_cast<int>(file); }
 
+// The descriptor of the folder a name is in, for the *at calls.
+int FolderOf(const NameInFolder& name) {
+  return name.folder() == kCurrentFolder ? AT_FDCWD
+                                         : static_cast<int>(name.folder());
+}
+
 // Root may write to any file, so the read-only mark of a file is that it has
 // no write permission at all.
 bool HasNoWritePermission(uint32_t mode) {
@@ -55,9 +61,9 @@ int OpenError() {
 // Opens name for reading and keeps the descriptor only for a regular file.
 // O_NONBLOCK makes opening a FIFO or a device return at once instead of
 // waiting for the other end; on a regular file it changes nothing.
-int OpenRegular(const char* name, int* fd, struct stat* status) {
+int OpenRegular(int folder, const char* name, int* fd, struct stat* status) {
   *status = {};
-  *fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  *fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (*fd < 0) return OpenError();
   int code = kSuccess;
   if (fstat(*fd, status) != 0) {
@@ -106,16 +112,22 @@ constexpr uint64_t kNoDump = STATX_ATTR_NODUMP;
 constexpr uint64_t kNoDump = 0;
 #endif
 
+int LookWithoutMarks(int folder, const char* name, struct stat* status) {
+  return fstatat(folder, name, status, AT_SYMLINK_NOFOLLOW) == 0 ? kSuccess
+                                                                 : LastError();
+}
+
 // Looks at the name itself, not following a symbolic link, in one call: its
 // kind, identity, owner and bits, and where the system tells them, its marks.
-int LookAtName(const char* name, struct stat* status, uint64_t* marks) {
+int LookAtName(int folder, const char* name, struct stat* status,
+               uint64_t* marks) {
   *status = {};
   *marks = 0;
 #if defined(__linux__) && defined(STATX_ATTR_NODUMP)
   struct statx found;
-  if (statx(AT_FDCWD, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &found) !=
+  if (statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &found) !=
       0) {
-    return errno == ENOSYS ? (lstat(name, status) == 0 ? kSuccess : LastError())
+    return errno == ENOSYS ? LookWithoutMarks(folder, name, status)
                            : LastError();
   }
   status->st_dev = makedev(found.stx_dev_major, found.stx_dev_minor);
@@ -126,15 +138,17 @@ int LookAtName(const char* name, struct stat* status, uint64_t* marks) {
   *marks = found.stx_attributes & found.stx_attributes_mask & kNoDump;
   return kSuccess;
 #else
-  return lstat(name, status) == 0 ? kSuccess : LastError();
+  return LookWithoutMarks(folder, name, status);
 #endif
 }
 
 // Opens the earlier output that a look found (access) to read what it
 // carries, through its own name: never a symbolic link, never waiting on a
 // FIFO, and only while it is still the file looked at.
-int OpenEarlier(const char* name, const FileAccess& access, int* fd) {
-  *fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+int OpenEarlier(int folder, const char* name, const FileAccess& access,
+                int* fd) {
+  *fd = openat(folder, name,
+               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (*fd < 0) return errno == ELOOP ? kAccessDenied : OpenError();
   struct stat status;
   if (fstat(*fd, &status) != 0 || !S_ISREG(status.st_mode) ||
@@ -192,10 +206,39 @@ int Transfer(Call call, size_t* moved) {
 
 }  // namespace
 
-int PosixFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
+int PosixFileSystem::OpenFolder(const PathName& name, FolderHandle* folder,
+                                int* last_part) {
+  size_t slash = name.view().rfind('/');
+  *folder = kCurrentFolder;
+  *last_part = 0;
+  if (slash == std::string_view::npos) return kSuccess;
+  // The folder's own path, "/" for the root; opened only to be worked in,
+  // which asks for no permission on the folder itself.
+  PathName path;
+  static_cast<void>(
+      PathName::Make(name.view().substr(0, slash == 0 ? 1 : slash), &path));
+#ifdef O_PATH
+  constexpr int kToWorkIn = O_PATH;
+#else
+  constexpr int kToWorkIn = O_RDONLY;
+#endif
+  int fd = open(CName(path).get(), kToWorkIn | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  *folder = fd;
+  *last_part = static_cast<int>(slash + 1);
+  return kSuccess;
+}
+
+void PosixFileSystem::CloseFolder(FolderHandle folder) {
+  if (folder != kCurrentFolder) close(static_cast<int>(folder));
+}
+
+int PosixFileSystem::OpenForReading(const NameInFolder& name,
+                                    FileHandle* file) {
   int fd;
   struct stat status;
-  int code = OpenRegular(CName(name).get(), &fd, &status);
+  int code =
+      OpenRegular(FolderOf(name), CName(name.name()).get(), &fd, &status);
   if (code != kSuccess) return code;
   Known known;
   known.identified = true;
@@ -208,22 +251,23 @@ int PosixFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   return kSuccess;
 }
 
-int PosixFileSystem::CreateNew(const PathName& name, const NewFileModel&,
+int PosixFileSystem::CreateNew(const NameInFolder& name, const NewFileModel&,
                                FileHandle* file) {
   // Owner-only until CopyPermissions gives it its owner, group and bits: the
   // group a set-group-ID folder gives, or the entries of a folder's default
   // ACL (held back by a mask without permissions), let nobody in meanwhile.
   // The file is never there without being known for removal on an interrupt.
   InterruptsHeld held;
-  int fd = open(CName(name).get(),
-                O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, kOwnerOnly);
+  int fd =
+      openat(FolderOf(name), CName(name.name()).get(),
+             O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, kOwnerOnly);
   if (fd < 0) return errno == EEXIST ? kFileExists : LastError();
-  RemoveOnInterrupt(name);
+  RemoveOnInterrupt(FolderOf(name), name.name());
   *file = fd;
   return kSuccess;
 }
 
-int PosixFileSystem::CopyPermissions(const PathName& from,
+int PosixFileSystem::CopyPermissions(const NameInFolder& from,
                                      const NewFileModel& model,
                                      FileHandle file) {
   // Whose text it is decides: the file actually read, as its descriptor
@@ -231,12 +275,12 @@ int PosixFileSystem::CopyPermissions(const PathName& from,
   Owned source;
   int code = LookAtSource(model.source, &source);
   if (code != kSuccess) return code;
-  CName from_name(from);
+  CName from_name(from.name());
   FileAccess access = model.replaced;
   if (model.replaces && !access.looked) {
     struct stat status;
     uint64_t marks = 0;
-    code = LookAtName(from_name.get(), &status, &marks);
+    code = LookAtName(FolderOf(from), from_name.get(), &status, &marks);
     if (code != kSuccess && code != kFileNotFound) return code;
     if (code == kSuccess) access = AccessOf(status, marks);
   }
@@ -250,7 +294,7 @@ int PosixFileSystem::CopyPermissions(const PathName& from,
   // One gone since the look is none.
   int earlier_fd = -1;
   if (earlier && access.owner == source.owner) {
-    code = OpenEarlier(from_name.get(), access, &earlier_fd);
+    code = OpenEarlier(FolderOf(from), from_name.get(), access, &earlier_fd);
     if (code != kSuccess && code != kFileNotFound) return code;
   }
   code = GivePermissions(Descriptor(file), source, earlier_fd, access);
@@ -297,14 +341,15 @@ int PosixFileSystem::Close(FileHandle file) {
   return kSuccess;
 }
 
-int PosixFileSystem::Rename(const PathName& from, const PathName& to) {
-  CName old_name(from), new_name(to);
+int PosixFileSystem::Rename(const NameInFolder& from, const NameInFolder& to) {
+  CName old_name(from.name()), new_name(to.name());
+  int old_folder = FolderOf(from), new_folder = FolderOf(to);
   // The fallbacks take two steps; an interrupt waits until both are done.
   InterruptsHeld held;
 #ifdef MARKCONV_HAVE_RENAMEAT2
   // renameat2 is Linux's own, and the build uses it only where it finds it.
   // EINVAL or ENOSYS: this file system or kernel cannot refuse to replace.
-  if (renameat2(AT_FDCWD, old_name.get(), AT_FDCWD, new_name.get(),
+  if (renameat2(old_folder, old_name.get(), new_folder, new_name.get(),
                 RENAME_NOREPLACE) == 0) {
     return kSuccess;
   }
@@ -313,24 +358,32 @@ int PosixFileSystem::Rename(const PathName& from, const PathName& to) {
   // Elsewhere, and where the call is refused, the file is linked under the
   // new name and unlinked from the old; without hard links a placeholder
   // holds the new name first.
-  int code = RenameByLink(old_name.get(), new_name.get());
+  int code =
+      RenameByLink(old_folder, old_name.get(), new_folder, new_name.get());
   if (code != kInvalidFunction) return code;
-  return RenameUnlessTaken(old_name.get(), new_name.get());
+  return RenameUnlessTaken(old_folder, old_name.get(), new_folder,
+                           new_name.get());
 }
 
-int PosixFileSystem::RenameReplacing(const PathName& from, const PathName& to) {
+int PosixFileSystem::RenameReplacing(const NameInFolder& from,
+                                     const NameInFolder& to) {
   InterruptsHeld held;
-  if (rename(CName(from).get(), CName(to).get()) != 0) return LastError();
-  KeepOnInterrupt(from);
+  if (renameat(FolderOf(from), CName(from.name()).get(), FolderOf(to),
+               CName(to.name()).get()) != 0) {
+    return LastError();
+  }
+  KeepOnInterrupt(FolderOf(from), from.name());
   return kSuccess;
 }
 
-int PosixFileSystem::Remove(const PathName& name) {
+int PosixFileSystem::Remove(const NameInFolder& name) {
   InterruptsHeld held;
-  int code = unlink(CName(name).get()) == 0 ? kSuccess : LastError();
+  int code = unlinkat(FolderOf(name), CName(name.name()).get(), 0) == 0
+                 ? kSuccess
+                 : LastError();
   // Given up either way: a name kept for a later interrupt could by then
   // lead to another file.
-  KeepOnInterrupt(name);
+  KeepOnInterrupt(FolderOf(name), name.name());
   return code;
 }
 
@@ -351,19 +404,19 @@ int PosixFileSystem::Identify(FileHandle file, FileIdentity* identity) {
   return kSuccess;
 }
 
-int PosixFileSystem::IdentifyName(const PathName& name,
+int PosixFileSystem::IdentifyName(const NameInFolder& name,
                                   FileIdentity* identity) {
   // The name itself first, which for a file of its own is the whole look;
   // only a symbolic link takes a second look, where it leads.
-  CName c_name(name);
+  CName c_name(name.name());
   struct stat status;
   uint64_t marks = 0;
-  int code = LookAtName(c_name.get(), &status, &marks);
+  int code = LookAtName(FolderOf(name), c_name.get(), &status, &marks);
   FileAccess access;
   access.looked = code == kFileNotFound || code == kPathNotFound;
   if (code == kSuccess) access = AccessOf(status, marks);
   if (code == kSuccess && S_ISLNK(status.st_mode) &&
-      stat(c_name.get(), &status) != 0) {
+      fstatat(FolderOf(name), c_name.get(), &status, 0) != 0) {
     code = LastError();
   }
   if (code == kSuccess) *identity = IdentityOf(status);

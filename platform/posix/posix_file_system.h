@@ -9,11 +9,16 @@
 // The file services on a POSIX system; handles are file descriptors.
 class PosixFileSystem : public FileSystem {
  public:
-  [[nodiscard]] int OpenForReading(const PathName& name,
+  // Folders are descriptors opened to work in (O_PATH on Linux).
+  [[nodiscard]] int OpenFolder(const PathName& name, FolderHandle* folder,
+                               int* last_part) override;
+  void CloseFolder(FolderHandle folder) override;
+  [[nodiscard]] int OpenForReading(const NameInFolder& name,
                                    FileHandle* file) override;
-  [[nodiscard]] int CreateNew(const PathName& name, const NewFileModel& model,
+  [[nodiscard]] int CreateNew(const NameInFolder& name,
+                              const NewFileModel& model,
                               FileHandle* file) override;
-  [[nodiscard]] int CopyPermissions(const PathName& from,
+  [[nodiscard]] int CopyPermissions(const NameInFolder& from,
                                     const NewFileModel& model,
                                     FileHandle file) override;
   [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
@@ -22,12 +27,13 @@ class PosixFileSystem : public FileSystem {
                           size_t* written) override;
   void ReserveRoom(FileHandle file, FileHandle source) override;
   [[nodiscard]] int Close(FileHandle file) override;
-  [[nodiscard]] int Rename(const PathName& from, const PathName& to) override;
-  [[nodiscard]] int RenameReplacing(const PathName& from,
-                                    const PathName& to) override;
-  [[nodiscard]] int Remove(const PathName& name) override;
+  [[nodiscard]] int Rename(const NameInFolder& from,
+                           const NameInFolder& to) override;
+  [[nodiscard]] int RenameReplacing(const NameInFolder& from,
+                                    const NameInFolder& to) override;
+  [[nodiscard]] int Remove(const NameInFolder& name) override;
   [[nodiscard]] int Identify(FileHandle file, FileIdentity* identity) override;
-  [[nodiscard]] int IdentifyName(const PathName& name,
+  [[nodiscard]] int IdentifyName(const NameInFolder& name,
                                  FileIdentity* identity) override;
 
  private:

@@ -40,12 +40,14 @@ TEST(PosixFileSystemTest, RenameNeverReplaces) {
   };
   RenameFunction by_link = [](const ScratchDirectory& dir,
                               const std::string& from, const std::string& to) {
-    return RenameByLink((dir / from).c_str(), (dir / to).c_str());
+    return RenameByLink(AT_FDCWD, (dir / from).c_str(), AT_FDCWD,
+                        (dir / to).c_str());
   };
   RenameFunction unless_taken = [](const ScratchDirectory& dir,
                                    const std::string& from,
                                    const std::string& to) {
-    return RenameUnlessTaken((dir / from).c_str(), (dir / to).c_str());
+    return RenameUnlessTaken(AT_FDCWD, (dir / from).c_str(), AT_FDCWD,
+                             (dir / to).c_str());
   };
   for (RenameFunction rename : {by_system, by_link, unless_taken}) {
     ScratchDirectory dir;
@@ -99,7 +101,8 @@ TEST(RenameFallbacksTest, OnlyATakenNameStopsTheWayToThePlaceholder) {
                     "folder";
   }
   here.Write("A.TXT", "a");
-  EXPECT_EQ(RenameByLink((here / "A.TXT").c_str(), (there / "A.401").c_str()),
+  EXPECT_EQ(RenameByLink(AT_FDCWD, (here / "A.TXT").c_str(), AT_FDCWD,
+                         (there / "A.401").c_str()),
             kInvalidFunction);
   EXPECT_EQ(here.Read("A.TXT"), "a");
   EXPECT_FALSE(there.Exists("A.401"));
@@ -128,7 +131,7 @@ TEST_F(RenameByLinkDeathTest, AnOldNameThatStaysTakesTheNewNameBack) {
         if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
           _exit(100);
         }
-        _exit(RenameByLink(from.c_str(), to.c_str()));
+        _exit(RenameByLink(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()));
       },
       testing::ExitedWithCode(kAccessDenied), "");
   EXPECT_EQ(dir.Read("RO/A.TXT"), "a");
