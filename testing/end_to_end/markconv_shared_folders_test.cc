@@ -7,10 +7,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -339,6 +341,69 @@ TEST(MarkconvSharedFoldersTest, TheNewFileIsOwnerOnlyUntilItIsFinal) {
                                       "made 0600, owner, 0640, renamed"}));
   EXPECT_FALSE(AttackerReads(at + "/A.LIS"));
   EXPECT_EQ(Shown(StatusOf(at + "/B.LIS")), "0640 1234:5678");
+}
+
+TEST(MarkconvSharedFoldersTest, AFolderSwappedDuringTheRunRedirectsNothing) {
+  SKIP_UNLESS_ROOT();
+  SKIP_UNLESS_STRACE();
+  // Root runs markconv grp/sub/V.TXT. Held by strace as it makes the backup,
+  // the named file's folder is swapped with a link to a root-only folder
+  // that holds a V.TXT too (renameat2 RENAME_EXCHANGE, as a member of the
+  // group may): every later step stays in the folder the file was found in.
+  ScratchDirectory dir;
+  const std::string group = dir / "grp", secret = dir / "secret";
+  ASSERT_EQ(mkdir(group.c_str(), 0700), 0);
+  ASSERT_EQ(chown(group.c_str(), 0, kAttacker), 0);
+  ASSERT_EQ(chmod(group.c_str(), 02775), 0);
+  ASSERT_EQ(mkdir((group + "/sub").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(secret.c_str(), 0700), 0);
+  Make(group + "/sub/V.TXT", kText, 0600);
+  Make(secret + "/V.TXT", "root only\r\n", 0600);
+  ASSERT_EQ(symlink(secret.c_str(), (group + "/link").c_str()), 0);
+  const std::string trace = dir / "trace";
+  std::vector<const char*> argv = {
+      "strace",
+      "-o",
+      trace.c_str(),
+      "-e",
+      "trace=renameat2",
+      "-e",
+      "inject=renameat2:delay_enter=1000000:when=1",
+      std::end(kMarkconvCommand)[-1],
+      "grp/sub/V.TXT",
+      nullptr};
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipe_ends[1], STDOUT_FILENO);
+    close(pipe_ends[0]);
+    if (chdir(dir.path().c_str()) != 0) _exit(120);
+    execv("/usr/bin/strace", const_cast<char* const*>(argv.data()));
+    _exit(121);
+  }
+  close(pipe_ends[1]);
+  // strace shows the call as it holds it.
+  bool held = false;
+  for (int wait = 0; wait < 5000 && !held; ++wait) {
+    held = ReadFile(trace).find("renameat2(") != std::string::npos;
+    if (!held) usleep(1000);
+  }
+  EXPECT_TRUE(held);
+  EXPECT_EQ(syscall(SYS_renameat2, AT_FDCWD, (group + "/sub").c_str(), AT_FDCWD,
+                    (group + "/link").c_str(), RENAME_EXCHANGE),
+            0);
+  std::string output = ReadToEnd(pipe_ends[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(output, "File grp/sub/V.TXT Converted.\r\n");
+  // The folder that was grp/sub is grp/link now.
+  EXPECT_EQ(ReadFile(group + "/link/V.401"), kText);
+  EXPECT_EQ(ReadFile(group + "/link/V.LIS"), kConverted);
+  EXPECT_EQ(ReadFile(secret + "/V.TXT"), "root only\r\n");
+  for (const char* name : {"V.401", "V.LIS", "V.$$$"}) {
+    EXPECT_FALSE(std::filesystem::exists(secret + "/" + name)) << name;
+  }
 }
 
 TEST(MarkconvSharedFoldersTest, AttributesThatCannotBeReadWholeFailTheLis) {
