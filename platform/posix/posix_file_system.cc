@@ -251,18 +251,18 @@ int PosixFileSystem::OpenForReading(const NameInFolder& name,
   return kSuccess;
 }
 
-int PosixFileSystem::CreateNew(const NameInFolder& name, const NewFileModel&,
-                               FileHandle* file) {
-  // Owner-only until CopyPermissions gives it its owner, group and bits: the
-  // group a set-group-ID folder gives, or the entries of a folder's default
-  // ACL (held back by a mask without permissions), let nobody in meanwhile.
+int PosixFileSystem::CreateNew(const NameInFolder& name,
+                               const NewFileModel& model, FileHandle* file) {
+  mode_t mode = CreationMode(model);
   // The file is never there without being known for removal on an interrupt.
   InterruptsHeld held;
-  int fd =
-      openat(FolderOf(name), CName(name.name()).get(),
-             O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, kOwnerOnly);
+  int fd = openat(FolderOf(name), CName(name.name()).get(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) return errno == EEXIST ? kFileExists : LastError();
   RemoveOnInterrupt(FolderOf(name), name.name());
+  Known made;
+  made.final = mode != kOwnerOnly;
+  Remember(fd, made);
   *file = fd;
   return kSuccess;
 }
@@ -275,6 +275,8 @@ int PosixFileSystem::CopyPermissions(const NameInFolder& from,
   Owned source;
   int code = LookAtSource(model.source, &source);
   if (code != kSuccess) return code;
+  const Known* made = Find(Descriptor(file));
+  bool final = made != nullptr && made->final;
   CName from_name(from.name());
   FileAccess access = model.replaced;
   if (model.replaces && !access.looked) {
@@ -288,6 +290,7 @@ int PosixFileSystem::CopyPermissions(const NameInFolder& from,
   if (earlier && (!S_ISREG(access.mode) || HasNoWritePermission(access.mode))) {
     return kAccessDenied;
   }
+  if (final) return kSuccess;
   // An earlier output counts only where it belongs to the text's owner: one
   // that anyone else made is replaced as if there were none, and nothing of
   // it reaches the new file.
@@ -335,6 +338,7 @@ int PosixFileSystem::Close(FileHandle file) {
   const Known* known = Find(Descriptor(file));
   if (known != nullptr && known->reserved) EndReservation(Descriptor(file));
   Remember(Descriptor(file), Known());
+  if (file == acl_of_) acl_of_ = kNoFile;
   // The descriptor is released even when close reports an error; EINTR
   // leaves nothing to retry on Linux.
   if (close(Descriptor(file)) != 0 && errno != EINTR) return LastError();
@@ -427,7 +431,8 @@ int PosixFileSystem::IdentifyName(const NameInFolder& name,
 const PosixFileSystem::Process& PosixFileSystem::process() {
   if (!process_.known) {
     process_.known = true;
-    process_.root = geteuid() == 0;
+    process_.user = geteuid();
+    process_.root = process_.user == 0;
     // The umask can only be read by setting it; nothing is made between the
     // two calls.
     process_.umask = umask(0);
@@ -436,15 +441,41 @@ const PosixFileSystem::Process& PosixFileSystem::process() {
   return process_;
 }
 
+mode_t PosixFileSystem::CreationMode(const NewFileModel& model) {
+  // Owner-only until CopyPermissions gives it its owner, group and bits: the
+  // group a set-group-ID folder gives, or the entries of a folder's default
+  // ACL (held back by a mask without permissions), let nobody in meanwhile.
+  // It may be made with its final bits at once only where those let nobody
+  // in whom the end refuses, whatever group it is made in: the user's own
+  // text, no ACL to give, no earlier output of the text's owner to take
+  // after, and a group permission that others have too.
+  Owned source;
+  if (model.source == kNoFile || LookAtSource(model.source, &source) != 0 ||
+      source.owner != process().user || source_acl_size_ != 0) {
+    return kOwnerOnly;
+  }
+  const FileAccess& replaced = model.replaced;
+  if (model.replaces && (!replaced.looked ||
+                         (replaced.found && replaced.owner == source.owner))) {
+    return kOwnerOnly;
+  }
+  mode_t mode = BoundedMode(source.mode & ~process().umask, source.mode, true);
+  bool group_beyond_others = ((mode >> 3) & ~mode & 7) != 0;
+  return group_beyond_others ? kOwnerOnly : mode;
+}
+
 int PosixFileSystem::LookAtSource(FileHandle source, Owned* owned) {
   const Known* known = Find(Descriptor(source));
   if (known != nullptr && known->identified) {
     *owned = known->owned;
+    // Its ACL is looked at once.
+    if (source == acl_of_) return kSuccess;
   } else {
     struct stat status;
     if (fstat(Descriptor(source), &status) != 0) return LastError();
     *owned = OwnedBy(status);
   }
+  acl_of_ = known != nullptr && known->identified ? source : kNoFile;
   source_acl_size_ = 0;
   ssize_t size =
       fgetxattr(Descriptor(source), kAclName, source_acl_, sizeof source_acl_);

@@ -59,6 +59,7 @@ class PosixFileSystem : public FileSystem {
     uint64_t unread_to_size = 0;  // bytes between the last read and the size
     bool at_end = false;
     bool reserved = false;  // room reserved on the disk, until the close
+    bool final = false;     // a new file made with its final bits
   };
   static constexpr int kKnown = 64;
   Known* Find(int fd);
@@ -68,6 +69,7 @@ class PosixFileSystem : public FileSystem {
   // What the process is, asked once: whether it runs as root, and its umask.
   struct Process {
     bool known = false;
+    uid_t user = 0;  // the effective user
     bool root = false;
     mode_t umask = 0;
   };
@@ -75,6 +77,8 @@ class PosixFileSystem : public FileSystem {
   // Whose source, an open file, is and what it grants: its bits, and its
   // ACL into source_acl_.
   int LookAtSource(FileHandle source, Owned* owned);
+  // The bits a new file made with model is asked for at its creation.
+  mode_t CreationMode(const NewFileModel& model);
   // Gives fd, a new file owner-only, its owner, group, attributes, ACL,
   // marks and bits in that order: those of the earlier output open as
   // earlier_fd (whose look found earlier), or -1 where none counts, bounded
@@ -94,6 +98,7 @@ class PosixFileSystem : public FileSystem {
   char attribute_value_[kAttributeRoom];
   char source_acl_[kAttributeRoom];
   size_t source_acl_size_ = 0;
+  FileHandle acl_of_ = kNoFile;  // the open file whose ACL source_acl_ is
   char earlier_acl_[kAttributeRoom];
   size_t earlier_acl_size_ = 0;
   char bounded_acl_[kBoundedListRoom];

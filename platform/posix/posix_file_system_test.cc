@@ -512,7 +512,14 @@ TEST(PosixFileSystemTest, TheNewFileIsNeverMoreOpenThanTheLisItBecomes) {
              static_cast<unsigned>(c.old), static_cast<int>(c.where));
     EXPECT_EQ(modes.final, static_cast<int>(c.final)) << at;
     ASSERT_GE(modes.created, 0) << at;
-    EXPECT_EQ(modes.created & 077, 0) << "made " << modes.created << ", " << at;
+    // Made with no bit the end lacks; another user's text (as root), also
+    // owner-only until it has its owner.
+    EXPECT_EQ(modes.created & ~static_cast<int>(c.final), 0)
+        << "made " << modes.created << ", " << at;
+    if (root) {
+      EXPECT_EQ(modes.created & 077, 0)
+          << "made " << modes.created << ", " << at;
+    }
     if (root) {
       struct stat status;
       ASSERT_EQ(stat((dir / "NEW").c_str(), &status), 0);
