@@ -106,7 +106,8 @@ TEST(AccessListTest, OnlyWellFormedListsAreRead) {
 
 TEST(AccessListTest, NoEntryReadsWhatTheSourceDoesNotLetItRead) {
   constexpr uint32_t kEve = 1001, kBob = 1002, kStaff = 50, kOwn = 100;
-  struct Case {
+  // The fields in the order a case reads best.
+  struct Case {  // NOLINT(clang-analyzer-optin.performance.Padding)
     const char* what;
     mode_t model_mode;
     std::vector<Entry> model;  // empty: the bits alone

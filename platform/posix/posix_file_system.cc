@@ -84,8 +84,7 @@ constexpr char kAclName[] = "system.posix_acl_access";
 // Whether a failed look at a file's extended attributes means only that
 // there is none to see: none set, or none kept by the file system.
 bool NoneKept(int error) {
-  return error == ENODATA || error == ENOTSUP || error == EOPNOTSUPP ||
-         error == ENOSYS;
+  return error == ENODATA || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 // Attributes an earlier output's are never handed on by: the powers a

@@ -218,7 +218,7 @@ int Win32FileSystem::OpenFolder(const PathName& name, FolderHandle* folder,
                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
-  CloseFolder(ToFileHandle(folder_));
+  LetGoOfFolder();
   folder_ = handle;
   static_cast<void>(
       PathName::Make(std::string_view(name.data(), last), &folder_path_));
@@ -228,7 +228,11 @@ int Win32FileSystem::OpenFolder(const PathName& name, FolderHandle* folder,
 }
 
 void Win32FileSystem::CloseFolder(FolderHandle folder) {
-  if (folder_ == nullptr || folder != ToFileHandle(folder_)) return;
+  if (folder_ != nullptr && folder == ToFileHandle(folder_)) LetGoOfFolder();
+}
+
+void Win32FileSystem::LetGoOfFolder() {
+  if (folder_ == nullptr) return;
   CloseHandle(folder_);
   folder_ = nullptr;
 }
@@ -441,7 +445,7 @@ int Win32FileSystem::IdentifyName(const NameInFolder& name,
 
 Win32FileSystem::~Win32FileSystem() {
   LetGoOfNewFile();
-  CloseFolder(ToFileHandle(folder_));
+  LetGoOfFolder();
 }
 
 void Win32FileSystem::LetGoOfNewFile() {

@@ -87,6 +87,8 @@ class Win32FileSystem : public FileSystem {
  private:
   // Closes the new file held, if any, leaving it where it is.
   void LetGoOfNewFile();
+  // Closes the folder held, if any.
+  void LetGoOfFolder();
   // The whole path of a name in a folder: the folder's path, then the last
   // part; false where that is too long for a PathName.
   bool Whole(const NameInFolder& name, PathName* whole) const;

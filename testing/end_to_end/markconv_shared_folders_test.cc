@@ -86,7 +86,7 @@ constexpr Folder kSharedFolders[] = {{"a sticky folder", 01777},
                                      {"a group folder", 02775}};
 
 std::string MakeFolder(const ScratchDirectory& dir, const Folder& folder) {
-  const std::string path = dir / "shared";
+  std::string path = dir / "shared";
   mkdir(path.c_str(), 0700);
   if (chown(path.c_str(), 0, kAttacker) != 0 ||
       chmod(path.c_str(), folder.mode) != 0) {

@@ -104,7 +104,7 @@ void MemoryFileSystem::MoveFolder(const std::string& from,
   names_.merge(moved);
   for (auto& [folder, path] : folders_) {
     if (path.starts_with(old_prefix)) {
-      path = new_prefix + path.substr(old_prefix.size());
+      path.replace(0, old_prefix.size(), new_prefix);
     }
   }
 }
