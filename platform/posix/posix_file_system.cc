@@ -292,8 +292,7 @@ int PosixFileSystem::CopyPermissions(const NameInFolder& from,
   if (final) return kSuccess;
   // An earlier output counts only where it belongs to the text's owner: one
   // that anyone else made is replaced as if there were none, and nothing of
-  // it reaches the new file.
-  // One gone since the look is none.
+  // it reaches the new file. One gone since the look is none.
   int earlier_fd = -1;
   if (earlier && access.owner == source.owner) {
     code = OpenEarlier(FolderOf(from), from_name.get(), access, &earlier_fd);
