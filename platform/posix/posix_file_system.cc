@@ -205,6 +205,14 @@ int Transfer(Call call, size_t* moved) {
 
 }  // namespace
 
+void PosixFileSystem::PassOver(const char* path) {
+  struct stat status;
+  if (stat(path, &status) == 0) {
+    passes_over_ = true;
+    passed_over_ = IdentityOf(status);
+  }
+}
+
 int PosixFileSystem::OpenFolder(const PathName& name, FolderHandle* folder,
                                 int* last_part) {
   size_t slash = name.view().rfind('/');
@@ -239,6 +247,10 @@ int PosixFileSystem::OpenForReading(const NameInFolder& name,
   int code =
       OpenRegular(FolderOf(name), CName(name.name()).get(), &fd, &status);
   if (code != kSuccess) return code;
+  if (passes_over_ && SameFile(IdentityOf(status), passed_over_)) {
+    close(fd);
+    return kAccessDenied;
+  }
   Known known;
   known.identified = true;
   known.identity = IdentityOf(status);

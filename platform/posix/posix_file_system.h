@@ -9,6 +9,11 @@
 // The file services on a POSIX system; handles are file descriptors.
 class PosixFileSystem : public FileSystem {
  public:
+  // From now on never opens for reading the file that path leads to, where
+  // it leads to one (the program's own file): that file is refused with 5,
+  // and so passed over by the conversion.
+  void PassOver(const char* path);
+
   // Folders are descriptors opened to work in (O_PATH on Linux).
   [[nodiscard]] int OpenFolder(const PathName& name, FolderHandle* folder,
                                int* last_part) override;
@@ -90,6 +95,9 @@ class PosixFileSystem : public FileSystem {
   int CopyExtendedAttributes(int from, int fd);
 
   Process process_;
+  // The file never opened for reading, where there is one.
+  bool passes_over_ = false;
+  FileIdentity passed_over_;
   // Room for a list of extended attributes' names and for one value, each as
   // large as Linux allows; for the ACLs of the source and of an earlier
   // output, and for the one the new file takes.
