@@ -623,6 +623,26 @@ TEST(PosixFileSystemTest, TheNewFileKeepsTheAttributesAndAclOfTheOld) {
   EXPECT_NE(private_acl.find("other::---"), std::string::npos) << private_acl;
 }
 
+TEST(PosixFileSystemTest, NoAttributeThatGrantsPowersIsHandedOn) {
+  // The powers a program file is given, and what only the system's services
+  // set, stay with the earlier file; a user attribute goes along.
+  if (geteuid() != 0) GTEST_SKIP() << "only root sets these attributes";
+  ScratchDirectory dir;
+  dir.Write("OLD", "earlier");
+  dir.Write("SOURCE", "text");
+  const std::string old = dir / "OLD";
+  // A capability set of version 2: CAP_DAC_READ_SEARCH permitted.
+  const unsigned char capability[20] = {0, 0, 0, 2, 4};
+  if (setxattr(old.c_str(), "security.capability", capability,
+               sizeof capability, 0) != 0 ||
+      setxattr(old.c_str(), "trusted.note", "system's", 8, 0) != 0 ||
+      setxattr(old.c_str(), "user.note", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "the temp folder keeps no such attributes";
+  }
+  ASSERT_GE(MakeAsTheConverter(dir, 022).final, 0);
+  EXPECT_EQ(AttributesOf(dir / "NEW"), "user.note=kept;");
+}
+
 TEST(PosixFileSystemTest, TheNewFileKeepsTheNoDumpMarkOfTheOld) {
   ScratchDirectory dir;
   dir.Write("OLD", "earlier");
