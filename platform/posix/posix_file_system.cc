@@ -87,6 +87,30 @@ bool NoneKept(int error) {
   return error == ENODATA || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+// The system makes room for as many bytes as a look at extended attributes
+// asks for, each time: these ask for the size first, which is the whole look
+// where there is none, and then for that size. A list or value that grew in
+// between fails with ERANGE, as one larger than room does.
+ssize_t FitLook(ssize_t size, size_t room) {
+  if (size > 0 && static_cast<size_t>(size) > room) {
+    errno = ERANGE;
+    return -1;
+  }
+  return size;
+}
+
+ssize_t ReadAttribute(int fd, const char* name, char* value, size_t room) {
+  ssize_t size = FitLook(fgetxattr(fd, name, nullptr, 0), room);
+  if (size <= 0) return size;
+  return fgetxattr(fd, name, value, static_cast<size_t>(size));
+}
+
+ssize_t ReadAttributeNames(int fd, char* names, size_t room) {
+  ssize_t size = FitLook(flistxattr(fd, nullptr, 0), room);
+  if (size <= 0) return size;
+  return flistxattr(fd, names, static_cast<size_t>(size));
+}
+
 // Attributes an earlier output's are never handed on by: the powers a
 // program file is given (security.capability) and what only the system's
 // own services set (trusted.*).
@@ -487,8 +511,8 @@ int PosixFileSystem::LookAtSource(FileHandle source, Owned* owned) {
   }
   acl_of_ = known != nullptr && known->identified ? source : kNoFile;
   source_acl_size_ = 0;
-  ssize_t size =
-      fgetxattr(Descriptor(source), kAclName, source_acl_, sizeof source_acl_);
+  ssize_t size = ReadAttribute(Descriptor(source), kAclName, source_acl_,
+                               sizeof source_acl_);
   if (size < 0) return NoneKept(errno) ? kSuccess : LastError();
   if (!IsAccessList(source_acl_, static_cast<size_t>(size))) {
     return kAccessDenied;
@@ -555,13 +579,13 @@ int PosixFileSystem::CopyExtendedAttributes(int from, int fd) {
   earlier_acl_size_ = 0;
   // A list or a value that does not fit (E2BIG, ERANGE) fails the
   // conversion: nothing the earlier output carried is dropped unseen.
-  ssize_t size = flistxattr(from, attribute_names_, kAttributeRoom);
+  ssize_t size = ReadAttributeNames(from, attribute_names_, kAttributeRoom);
   if (size < 0) return NoneKept(errno) ? kSuccess : LastError();
   for (ssize_t at = 0; at < size;) {
     const char* attribute = attribute_names_ + at;
     at += static_cast<ssize_t>(std::strlen(attribute)) + 1;
-    ssize_t length =
-        fgetxattr(from, attribute, attribute_value_, sizeof attribute_value_);
+    ssize_t length = ReadAttribute(from, attribute, attribute_value_,
+                                   sizeof attribute_value_);
     if (length < 0) {
       // Removed since the list was read.
       if (errno == ENODATA) continue;
