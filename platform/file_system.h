@@ -110,7 +110,9 @@ class FileSystem {
 
   // Makes a new, empty regular file called name and opens it for writing,
   // open to its maker alone (on POSIX owner-only bits, which hold a folder's
-  // default ACL back) until CopyPermissions gives it what it is to grant.
+  // default ACL back) until CopyPermissions gives it what it is to grant, or
+  // made with that at once where it lets in nobody whom the end refuses,
+  // whatever group the folder gives.
   // Exclusive: when anything is under name already (a file, a directory, a
   // symbolic link, also one that leads nowhere), nothing there is opened,
   // followed or changed, and the result is 80 (kFileExists). The platform's
