@@ -262,14 +262,18 @@ int Win32FileSystem::OpenFolder(const PathName& name, FolderHandle* folder,
   const size_t last = LastPartOf(name.view());
   if (last == 0) return kSuccess;
   // The folder itself, "." after the separator: "C:" alone is the current
-  // folder of drive C, "C:\" its root. Listing access, which delete
-  // sharing then matters to, and shared for everything else, so that the
-  // files in it are opened, made and renamed as usual.
+  // folder of drive C, "C:\" its root. A name in the \\?\ form is taken
+  // as it stands, "." and all, so there the separator ends the folder's
+  // name. Listing access, which delete sharing then matters to, and shared
+  // for everything else, so that the files in it are opened, made and
+  // renamed as usual.
   char bytes[PathName::kMax + 2];
   std::memcpy(bytes, name.data(), last);
-  bytes[last] = '.';
+  const bool literal = name.view().starts_with("\\\\?\\");
+  if (!literal) bytes[last] = '.';
   PathName folder_name;
-  if (!PathName::Make(std::string_view(bytes, last + 1), &folder_name)) {
+  if (!PathName::Make(std::string_view(bytes, literal ? last : last + 1),
+                      &folder_name)) {
     return kPathNotFound;
   }
   WideName path(folder_name);

@@ -364,6 +364,13 @@ TEST(Win32FileSystemTest, AFolderHeldCannotBeRenamedAndHoldsItsFiles) {
   EXPECT_EQ(file_system.Rename({folder, last}, {folder, PathName("A.401")}),
             kSuccess);
   file_system.CloseFolder(folder);
+  // A name in the \\?\ form, taken as it stands.
+  FolderHandle literal = kCurrentFolder;
+  ASSERT_EQ(file_system.OpenFolder(Name("\\\\?\\" + (dir / "SUB\\A.401")),
+                                   &literal, &last_part),
+            kSuccess);
+  EXPECT_NE(literal, kCurrentFolder);
+  file_system.CloseFolder(literal);
   if (moved) {
     GTEST_SKIP() << "this system lets a folder held without delete sharing "
                     "be renamed (Wine checks no sharing of folders)";
