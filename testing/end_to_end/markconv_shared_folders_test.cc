@@ -130,12 +130,16 @@ TEST(MarkconvSharedFoldersTest, ALinkToARootOnlyFileLendsTheAttackerNothing) {
     // Where the system refuses to follow another user's link in the folder
     // (fs.protected_symlinks), nothing is converted; either way the attacker
     // gets no byte of the file.
-    if (result.output.empty()) continue;
+    EXPECT_EQ(ReadFile(secret + "/S"), kText) << folder.what;
+    if (result.output.empty()) {
+      EXPECT_EQ(ReadFile(at + "/evil.LIS"), "") << folder.what;
+      EXPECT_FALSE(std::filesystem::exists(at + "/evil.401")) << folder.what;
+      continue;
+    }
     EXPECT_EQ(result.output, "File evil.TXT Converted.\r\n") << folder.what;
     EXPECT_EQ(ReadFile(at + "/evil.LIS"), kConverted) << folder.what;
     EXPECT_EQ(Shown(StatusOf(at + "/evil.LIS")), "0600 0:0") << folder.what;
     EXPECT_FALSE(AttackerReads(at + "/evil.LIS")) << folder.what;
-    EXPECT_EQ(ReadFile(secret + "/S"), kText) << folder.what;
   }
 }
 
