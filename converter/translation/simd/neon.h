@@ -6,6 +6,7 @@
 #if MARKCONV_HAS_NEON
 #include <arm_neon.h>
 
+#include <array>
 #include <cstdint>
 
 #include "converter/translation/simd/bit_scatter.h"
@@ -121,11 +122,13 @@ inline void Fill(char* p, uint64_t bits, char c) {
   }
 }
 
-// The bytes of table (128 of them) at the low 7 bits of the bytes of
-// indices: the first 64 by one lookup, the others by a second one that
-// keeps the first's result for indices below 64.
-inline Chunk LookUp(const Chunk& indices, const uint8_t* table) {
-  const uint8x16x4_t low = vld1q_u8_x4(table), high = vld1q_u8_x4(table + 64);
+// The bytes of kTable at the low 7 bits of the bytes of indices: the first
+// 64 by one lookup, the others by a second one that keeps the first's result
+// for indices below 64.
+template <const std::array<uint8_t, 128>& kTable>
+Chunk LookUp(const Chunk& indices) {
+  const uint8x16x4_t low = vld1q_u8_x4(kTable.data()),
+                     high = vld1q_u8_x4(kTable.data() + 64);
   Chunk found;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
@@ -140,16 +143,6 @@ inline Chunk Add(const Chunk& a, const Chunk& b) {
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) sum.parts[i] = vaddq_u8(a.parts[i], b.parts[i]);
   return sum;
-}
-// The bytes of yes where bits are set, of no elsewhere.
-inline Chunk Select(uint64_t bits, const Chunk& yes, const Chunk& no) {
-  const Lanes chosen = FromBits(bits);
-  Chunk selected;
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    selected.parts[i] = vbslq_u8(chosen.parts[i], yes.parts[i], no.parts[i]);
-  }
-  return selected;
 }
 // chunk moved up by kShift lanes, the last kShift lanes of before in its
 // first ones.
