@@ -124,6 +124,23 @@ TEST_P(ShapeLinesTest, StopsAtTheFirstLineEndPastTheSoftLimit) {
   EXPECT_EQ(ShapeOnce(crlf, {}, 64).taken, 64u + 4);
 }
 
+// A chunk with few lone CRs is copied piece by piece, one with more is
+// spread: both at every place in the chunk, the last byte included.
+TEST_P(ShapeLinesTest, AddsTheLineFeedOfEveryLoneReturnOfAChunk) {
+  for (size_t a = 0; a < 64; ++a) {
+    for (size_t b = a; b < 64; ++b) {
+      for (bool third : {false, true}) {
+        std::string text = std::string(64, 'x') + "y\r\n";
+        text[a] = '\r';
+        text[b] = '\r';
+        if (third) text[(a + b) / 2 + 1 < 64 ? (a + b) / 2 + 1 : 0] = '\r';
+        ASSERT_EQ(ShapeOnce(text).out, ConvertTextByModel(text))
+            << "CRs at " << a << " and " << b << (third ? " and a third" : "");
+      }
+    }
+  }
+}
+
 TEST_P(ShapeLinesTest, InPiecesGivesTheBytesOfTheSimpleModel) {
   std::mt19937 random(1212);
   const size_t pieces[] = {1, 2, 3, 7, 63, 64, 65, 100, 1000, 100000};

@@ -18,13 +18,25 @@ MARKCONV_BEGIN_LAYER
 namespace simd::MARKCONV_LAYER {
 
 // Copies the 64 bytes at from to `to` with an LF after each byte whose bit is
-// set in after: 64 + popcount(after) bytes. May write 129 bytes.
+// set in after: 64 + popcount(after) bytes. May write 129 bytes, and read the
+// 63 bytes after the 64.
 static void CopyAddingLineFeeds(char* to, const char* from, uint64_t after) {
-  if (after == 0) {
-    Store(to, Load(from));
-  } else {
+  if (__builtin_popcountll(after) > 2) {
     Spread(to, from, after, '\n');
+    return;
   }
+  // A chunk of lines of usual length holds one or two line ends: a copy of
+  // each piece between them costs less than spreading all 64 bytes.
+  size_t start = 0;
+  while (after != 0) {
+    const size_t end = static_cast<size_t>(__builtin_ctzll(after)) + 1;
+    Store(to, Load(from + start));
+    to[end - start] = '\n';
+    to += end - start + 1;
+    start = end;
+    after &= after - 1;
+  }
+  if (start < kChunkSize) Store(to, Load(from + start));
 }
 
 // Shapes the lines at the start of text into out (see shape_lines.h). The
