@@ -125,18 +125,28 @@ TEST_P(ShapeLinesTest, StopsAtTheFirstLineEndPastTheSoftLimit) {
 }
 
 // A chunk with few lone CRs is copied piece by piece, one with more is
-// spread: both at every place in the chunk, the last byte included.
+// spread (the count between depends on the layer): one, two or three at
+// every place in the chunk, the last byte included, and up to 12 anywhere.
 TEST_P(ShapeLinesTest, AddsTheLineFeedOfEveryLoneReturnOfAChunk) {
+  const std::string line = std::string(64, 'x') + "y\r\n";
   for (size_t a = 0; a < 64; ++a) {
     for (size_t b = a; b < 64; ++b) {
       for (bool third : {false, true}) {
-        std::string text = std::string(64, 'x') + "y\r\n";
+        std::string text = line;
         text[a] = '\r';
         text[b] = '\r';
         if (third) text[(a + b) / 2 + 1 < 64 ? (a + b) / 2 + 1 : 0] = '\r';
         ASSERT_EQ(ShapeOnce(text).out, ConvertTextByModel(text))
             << "CRs at " << a << " and " << b << (third ? " and a third" : "");
       }
+    }
+  }
+  std::mt19937 random(3030);
+  for (int count = 1; count <= 12; ++count) {
+    for (int n = 0; n < 200; ++n) {
+      std::string text = line;
+      for (int i = 0; i < count; ++i) text[random() % 64] = '\r';
+      ASSERT_EQ(ShapeOnce(text).out, ConvertTextByModel(text)) << text;
     }
   }
 }

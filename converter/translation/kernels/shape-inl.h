@@ -17,16 +17,23 @@
 MARKCONV_BEGIN_LAYER
 namespace simd::MARKCONV_LAYER {
 
+// Up to this many LFs a chunk is copied piece by piece, which writes at most
+// 64 + 63 + kFewLineFeeds bytes, well within kShapeRoom. The layers that look
+// ranks up in lanes have a byte shuffle, which spreads a chunk in few
+// instructions once it holds more than two line ends; the others spread
+// byte by byte.
+constexpr int kFewLineFeeds = kRanksInLanes ? 2 : 8;
+
 // Copies the 64 bytes at from to `to` with an LF after each byte whose bit is
-// set in after: 64 + popcount(after) bytes. May write 129 bytes, and read the
+// set in after: 64 + popcount(after) bytes. May write 135 bytes, and read the
 // 63 bytes after the 64.
 static void CopyAddingLineFeeds(char* to, const char* from, uint64_t after) {
-  if (__builtin_popcountll(after) > 2) {
+  if (__builtin_popcountll(after) > kFewLineFeeds) {
     Spread(to, from, after, '\n');
     return;
   }
-  // A chunk of lines of usual length holds one or two line ends: a copy of
-  // each piece between them costs less than spreading all 64 bytes.
+  // A copy of each piece between the few line feeds costs less than
+  // spreading all 64 bytes.
   size_t start = 0;
   while (after != 0) {
     const size_t end = static_cast<size_t>(__builtin_ctzll(after)) + 1;
