@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "converter/translation/chunks.h"
+#include "converter/translation/kernels/chain.h"
 #include "converter/translation/kernels/lines-inl.h"
 #include "converter/translation/marker_letters.h"
 #include "converter/translation/simd/layer.h"
@@ -233,10 +234,6 @@ static void RankedAfter(const char* text, const LineMask& one,
     before = opening;
   }
 }
-
-// One bit for each chained marker of a line, in their order: a line of 255
-// bytes holds fewer than 128 markers.
-__extension__ typedef unsigned __int128 Chain;  // NOLINT(modernize-use-using)
 
 // The bits of every run of set bits of bits at the first of the run, the
 // third, the fifth and so on.
