@@ -22,6 +22,10 @@
 #include "platform/posix/rename_fallbacks.h"
 #include "platform/posix/space_reservation.h"
 
+// A file's size and the offsets in it take 64 bits on every target, 32-bit
+// ones included (large-file support, set by the build).
+static_assert(sizeof(off_t) == 8);
+
 namespace {
 
 int LastError() { return DosCodeFromErrno(errno); }
