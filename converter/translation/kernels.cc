@@ -80,6 +80,17 @@ bool RunsAvx512Well(const ProcessorFacts& facts) {
 }
 #endif
 
+#if MARKCONV_HAS_NEON
+// On aarch64 every processor has Advanced SIMD; a 32-bit ARM one says so.
+bool RunsNeon([[maybe_unused]] const ProcessorFacts& facts) {
+#if defined(__aarch64__)
+  return true;
+#else
+  return facts.neon;
+#endif
+}
+#endif
+
 // Every kernel this build holds, the best first.
 constexpr Candidate kCandidates[] = {
 #if MARKCONV_HAS_AVX512
@@ -92,7 +103,7 @@ constexpr Candidate kCandidates[] = {
     {&simd::sse2::kKernel, &Always},
 #endif
 #if MARKCONV_HAS_NEON
-    {&simd::neon::kKernel, &Always},
+    {&simd::neon::kKernel, &RunsNeon},
 #endif
     {&simd::scalar::kKernel, &Always},
 };

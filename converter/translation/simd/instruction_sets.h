@@ -7,7 +7,9 @@
 // pair) for processors that have it, so the program as a whole still needs
 // no more than the baseline; kernels.cc runs it only where the processor and
 // the operating system have what it was compiled for. On aarch64, Advanced
-// SIMD (NEON) is part of the baseline.
+// SIMD (NEON) is part of the baseline; on 32-bit ARM it is an extension,
+// compiled between MARKCONV_BEGIN_NEON and MARKCONV_END_NEON and run where
+// the system reports it (HWCAP_NEON).
 //
 // Any header the code between two such macros uses must be included before
 // the first: an inline function first defined inside would be compiled for
@@ -50,6 +52,16 @@
 
 #if defined(__aarch64__) && defined(__ARM_NEON)
 #define MARKCONV_HAS_NEON 1
+#define MARKCONV_BEGIN_NEON
+#define MARKCONV_END_NEON
+#elif defined(__arm__) && defined(__ARM_PCS_VFP) && !defined(__clang__)
+// 32-bit ARM with hardware floating point (armhf): Advanced SIMD is an
+// extension there, compiled for between these macros (GCC's pragma; a clang
+// build there holds the scalar kernel only).
+#define MARKCONV_HAS_NEON 1
+#define MARKCONV_BEGIN_NEON \
+  _Pragma("GCC push_options") _Pragma("GCC target(\"fpu=neon\")")
+#define MARKCONV_END_NEON _Pragma("GCC pop_options")
 #else
 #define MARKCONV_HAS_NEON 0
 #endif

@@ -38,8 +38,8 @@
 #elif MARKCONV_SET == MARKCONV_SET_NEON && MARKCONV_HAS_NEON
 #include "converter/translation/simd/neon.h"
 #define MARKCONV_LAYER neon
-#define MARKCONV_BEGIN_LAYER
-#define MARKCONV_END_LAYER
+#define MARKCONV_BEGIN_LAYER MARKCONV_BEGIN_NEON
+#define MARKCONV_END_LAYER MARKCONV_END_NEON
 #else
 #error "MARKCONV_SET names no instruction set that this build compiles"
 #endif
