@@ -1,7 +1,23 @@
 #ifndef MARKCONV_CONVERTER_TRANSLATION_SIMD_NEON_H_
 #define MARKCONV_CONVERTER_TRANSLATION_SIMD_NEON_H_
 
-#include "converter/translation/simd/instruction_sets.h"
+// Compiled on aarch64, whose baseline it is, and on 32-bit ARM with
+// hardware floating point (armhf), where it is an extension, compiled for
+// between MARKCONV_BEGIN_NEON and MARKCONV_END_NEON and run where the system
+// reports it (HWCAP_NEON); GCC's pragma: a clang build there holds the scalar
+// kernel only.
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#define MARKCONV_HAS_NEON 1
+#define MARKCONV_BEGIN_NEON
+#define MARKCONV_END_NEON
+#elif defined(__arm__) && defined(__ARM_PCS_VFP) && !defined(__clang__)
+#define MARKCONV_HAS_NEON 1
+#define MARKCONV_BEGIN_NEON \
+  _Pragma("GCC push_options") _Pragma("GCC target(\"fpu=neon\")")
+#define MARKCONV_END_NEON _Pragma("GCC pop_options")
+#else
+#define MARKCONV_HAS_NEON 0
+#endif
 
 #if MARKCONV_HAS_NEON
 #include <arm_neon.h>
