@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "converter/help.h"
 #include "converter/run.h"
 #include "converter/translate_lines.h"
 #include "converter/translation/translation.h"
@@ -40,14 +41,15 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
 #endif
+  SetUpProcess();
+  const CommandLine& command_line = SystemCommandLine(argc, argv);
+  if (ShowHelpAskedFor(command_line, SystemConsole())) return 0;
   // Before any file is touched: whoever asks for a kernel, as a benchmark
   // does, gets that kernel or nothing.
   if (const char* requested = UnmetKernelRequest()) {
     return RefuseKernel(requested);
   }
-  SetUpProcess();
   TranslateOnProcessors(AvailableProcessors());
-  RunConversion(SystemCommandLine(argc, argv), SystemFileSystem(),
-                SystemConsole());
+  RunConversion(command_line, SystemFileSystem(), SystemConsole());
   return 0;
 }

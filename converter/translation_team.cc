@@ -137,10 +137,19 @@ void TranslationTeam::Help(int index) {
                  round_.load(std::memory_order_acquire) != seen;
         },
         &spin);
-    if (stopping_.load(std::memory_order_acquire)) return;
-    seen = round_.load(std::memory_order_acquire);
-    if (index >= given_) continue;
-    Do(parts_[index + 1]);
+    // The round and whether it has a part for this helper are read
+    // together, under the lock they are handed out with: read apart, a
+    // helper delayed between the two would see the next round's parts as
+    // this round's, and do its part twice.
+    Work work;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_.load(std::memory_order_relaxed)) return;
+      seen = round_.load(std::memory_order_relaxed);
+      if (index >= given_) continue;
+      work = work_;
+    }
+    Do(work, parts_[index + 1]);
     if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       { std::lock_guard lock(mutex_); }
       done_.notify_one();
@@ -148,8 +157,8 @@ void TranslationTeam::Help(int index) {
   }
 }
 
-void TranslationTeam::Do(Part& part) const {
-  if (work_ == Work::kTranslate) {
+void TranslationTeam::Do(Work work, Part& part) {
+  if (work == Work::kTranslate) {
     part.taken = ::TranslatePlainLines(part.out, part.size);
   } else {
     part.state = LineState{};
@@ -159,17 +168,17 @@ void TranslationTeam::Do(Part& part) const {
 }
 
 void TranslationTeam::RunRound(Work work, int count) {
-  work_ = work;
   if (count > 1) {
     {
       std::lock_guard lock(mutex_);
+      work_ = work;
       given_ = count - 1;
       busy_.store(count - 1, std::memory_order_relaxed);
       round_.fetch_add(1, std::memory_order_release);
     }
     asked_.notify_all();
   }
-  Do(parts_[0]);
+  Do(work, parts_[0]);
   if (count > 1) {
     Await(
         done_, [this] { return busy_.load(std::memory_order_acquire) == 0; },

@@ -89,7 +89,7 @@ class TranslationTeam {
   // the others.
   void RunRound(Work work, int count);
   // Does the work of a part.
-  void Do(Part& part) const;
+  static void Do(Work work, Part& part);
   // The helper's work: part 1 + index of each round that has one.
   void Help(int index);
 
@@ -111,8 +111,8 @@ class TranslationTeam {
   std::condition_variable asked_;  // a round is handed out, or stopping_
   std::condition_variable done_;   // busy_ is down to 0
   Part parts_[kMostHelpers + 1];
-  Work work_ = Work::kTranslate;     // of this round
-  int given_ = 0;                    // helpers with a part in this round
+  Work work_ = Work::kTranslate;  // of this round; read under the lock
+  int given_ = 0;  // helpers with a part in this round; read under the lock
   std::atomic<uint64_t> round_ = 0;  // rounds handed out
   std::atomic<int> busy_ = 0;        // helpers of the round not done
   std::atomic<bool> stopping_ = false;

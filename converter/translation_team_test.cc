@@ -106,6 +106,54 @@ TEST(TranslationTeamSeamsTest, ALineThatIsNotPlainWhereverItFalls) {
   }
 }
 
+TEST(TranslationTeamRoundsTest, RoundsOfFewPartsAndOfManyInTurn) {
+  // A helper that has no part in one round must not take the next round's
+  // part for its own. Rounds of a part for every thread follow short rounds
+  // with parts for two threads only, each stopping at a long line at once,
+  // so that the next round comes while the helpers without a part still
+  // look at the last one.
+  TranslationTeam team;
+  team.Start(kProcessors);
+  ASSERT_EQ(team.helpers(), TranslationTeam::kMostHelpers);
+  std::mt19937 random(3030);
+  const std::string many = PlainLines(random, size_t{256} << 10);
+  const std::string long_line = std::string(300, 'L') + "\r\n";
+  const int shares = team.helpers() + 1;
+  const double head = TranslationTeam::kHead;
+  const double size = static_cast<double>(many.size());
+  std::string few = many;
+  for (int j = shares - 1; j >= 0; --j) {
+    const double aim = head + (size - head) * j / shares;
+    few = j < 2 ? WithAt(few, (aim + 10) / size, long_line)
+                : WithAt(few, (aim - 1500) / size, std::string(3000, 'x'));
+  }
+  const std::string* texts[] = {&many, &few};
+  const size_t runs[] = {PlainPrefixByModel(many), PlainPrefixByModel(few)};
+  ASSERT_LT(runs[1], size_t{20} << 10);
+  const std::string translated[] = {ConvertTextByModel(many),
+                                    ConvertTextByModel(few.substr(0, runs[1]))};
+  // In batches of rounds with nothing between them, checked after each.
+  constexpr int kRounds = 40;
+  for (int batch = 0; batch < 8; ++batch) {
+    std::vector<std::string> buffers;
+    for (int round = 0; round < kRounds; ++round) {
+      buffers.push_back(*texts[round % 2] + std::string(kReadAhead, '\r'));
+    }
+    size_t found[kRounds];
+    for (int round = 0; round < kRounds; ++round) {
+      found[round] = team.TranslatePlainLines(buffers[round].data(),
+                                              texts[round % 2]->size());
+    }
+    for (int round = 0; round < kRounds; ++round) {
+      const size_t run = runs[round % 2];
+      ASSERT_EQ(found[round], run) << batch << "." << round;
+      ASSERT_EQ(buffers[round].substr(0, run),
+                translated[round % 2].substr(0, run))
+          << batch << "." << round;
+    }
+  }
+}
+
 // Lines of marker pieces of up to `longest` bytes, each ended by one of
 // `ends`, up to size bytes.
 std::string LinesEndedBy(std::mt19937& random, size_t size, size_t longest,

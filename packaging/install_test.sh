@@ -1,16 +1,21 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks what was installed:
 # the binary converts a file, and the manual page renders without a warning,
-# as Linux's page (its Windows text left out), and shows its markers.
+# as Linux's page (its Windows text left out), and shows its markers. Then
+# uninstalls it as the README says, which leaves the prefix as it was.
 # Usage: install_test.sh BUILD [EMULATOR...]; in a cross build the installed
 # binary runs behind the emulator command that follows the build directory.
 set -eu
 
 build=$1
 shift
+readme=$(dirname "$0")/../README.md
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
+# The folders a fresh Debian has in /usr/local, which stay.
+mkdir -p "$prefix/bin" "$prefix/share/man"
+before=$(cd "$prefix" && find . | sort)
 cmake --install "$build" --prefix "$prefix" > /dev/null
 
 mkdir "$prefix/work"
@@ -57,4 +62,24 @@ for marker in '^\.BR? @UN@UN@' '@DD@\.@DM@\.@DY@' ' 24  DD  @DD@  #DD#'; do
   fi
 done
 test -f "$prefix/share/doc/markconv/copyright"
-echo "installed markconv converts and its page renders"
+cd "$prefix"
+rm -r work
+
+# The README's uninstall, for this build and prefix.
+uninstall=$(awk '$0 == "<!-- recipe: uninstall -->" { found = 1; next }
+                 found && $0 == "```sh" { inside = 1; next }
+                 inside && $0 == "```" { exit }
+                 inside { print }' "$readme")
+if [ -z "$uninstall" ]; then
+  echo "the README has no uninstall" >&2
+  exit 1
+fi
+uninstall=$(printf '%s\n' "$uninstall" |
+    sed "s|build/|$build/|g; s|/usr/local|$prefix|g")
+sh -c "$uninstall"
+after=$(cd "$prefix" && find . | sort)
+if [ "$after" != "$before" ]; then
+  echo "the uninstall leaves: $after" >&2
+  exit 1
+fi
+echo "installed markconv converts and its page renders; the uninstall leaves nothing"

@@ -10,7 +10,7 @@ find_program(MARKCONV_GROFF groff REQUIRED)
 set(texts README.txt markconv.txt COPYRIGHT.txt)
 set(sources ${CMAKE_CURRENT_SOURCE_DIR}/windows/README.txt
             ${CMAKE_CURRENT_BINARY_DIR}/markconv.1
-            ${CMAKE_CURRENT_SOURCE_DIR}/copyright)
+            ${PROJECT_SOURCE_DIR}/debian/copyright)
 foreach(text source IN ZIP_LISTS texts sources)
   set(script ${CMAKE_CURRENT_SOURCE_DIR}/windows_text.cmake)
   add_custom_command(

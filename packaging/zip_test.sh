@@ -60,8 +60,13 @@ if grep -Eiq "$linux" <<<"$manual"; then
   grep -Eio ".{30}($linux).{30}" <<<"$manual" >&2
   exit 1
 fi
-# The markers in the text and in the example, as written.
-for marker in '@UN@UN@ becomes #UN#UN@' '@DD@\.@DM@\.@DY@' '24  DD  @DD@  #DD#'; do
+# The markers in the text, which groff may break across lines, and in the
+# table and the example, as written.
+if [[ $manual != *'@UN@UN@ becomes #UN#UN@'* ]]; then
+  echo "markconv.txt lacks '@UN@UN@ becomes #UN#UN@'" >&2
+  exit 1
+fi
+for marker in '@DD@\.@DM@\.@DY@' '24  DD  @DD@  #DD#'; do
   if ! grep -q "$marker" markconv.txt; then
     echo "markconv.txt lacks '$marker'" >&2
     exit 1

@@ -31,7 +31,9 @@ using ArgumentChar = char;
 const CommandLine& SystemCommandLine(int count,
                                      const ArgumentChar* const* arguments);
 
-// The platform's files.
+// The platform's files. The program's own file is never opened for reading,
+// whatever name leads to it, so it is passed over as a file that cannot be
+// opened is.
 FileSystem& SystemFileSystem();
 
 // The standard output.

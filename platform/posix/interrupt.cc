@@ -61,11 +61,10 @@ void EndOnInterrupt() {
   // the interrupt is no longer held.
   interrupt.sa_flags = SA_RESTART;
   for (int signal_number : kEndingSignals) {
-    // A signal that the caller set to be ignored stays so (nohup's SIGHUP);
-    // Ctrl-C ends the program whatever it was.
+    // A signal that the caller set to be ignored stays so: nohup's SIGHUP,
+    // and the SIGINT of a job a shell started in the background.
     struct sigaction before = {};
-    if (signal_number != SIGINT &&
-        sigaction(signal_number, nullptr, &before) == 0 &&
+    if (sigaction(signal_number, nullptr, &before) == 0 &&
         before.sa_handler == SIG_IGN) {
       continue;
     }

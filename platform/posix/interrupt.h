@@ -9,8 +9,8 @@
 // in place or removed, is removed first, so that an interrupted run leaves
 // none behind. Each of these is called an interrupt below.
 
-// Makes the four signals do that; one of the last three that the caller set
-// to be ignored stays ignored.
+// Makes the four signals do that; one that the caller set to be ignored stays
+// ignored.
 void EndOnInterrupt();
 
 // While one lives, an interrupt waits, and ends the program when the last one

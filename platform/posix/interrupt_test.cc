@@ -79,25 +79,21 @@ TEST_F(InterruptDeathTest, RemovesTheNewFileNotYetPutInPlace) {
 }
 
 TEST_F(InterruptDeathTest, ASignalIgnoredByTheCallerStaysIgnored) {
-  // nohup markconv ...: a closed terminal does not end the run; Ctrl-C
-  // does, whatever it was.
-  ScratchDirectory dir;
-  const std::string made = dir / "R.$$$";
-  auto nothing = [](FileSystem&, FileHandle) { return true; };
-  EXPECT_EXIT(
-      {
-        signal(SIGHUP, SIG_IGN);
-        MakeThenInterrupt(made, nothing, SIGHUP);
-      },
-      testing::ExitedWithCode(3), "^$");
-  std::filesystem::remove(made);
-  EXPECT_EXIT(
-      {
-        signal(SIGINT, SIG_IGN);
-        MakeThenInterrupt(made, nothing, SIGINT);
-      },
-      testing::ExitedWithCode(kInterruptExitCode), "^$");
-  EXPECT_FALSE(dir.Exists("R.$$$"));
+  // nohup markconv ...: a closed terminal does not end the run; nor does
+  // Ctrl-C that of a job a shell started in the background (trap '' INT).
+  for (int signal_number : kEndingSignals) {
+    ScratchDirectory dir;
+    const std::string made = dir / "R.$$$";
+    auto nothing = [](FileSystem&, FileHandle) { return true; };
+    EXPECT_EXIT(
+        {
+          signal(signal_number, SIG_IGN);
+          MakeThenInterrupt(made, nothing, signal_number);
+        },
+        testing::ExitedWithCode(3), "^$")
+        << strsignal(signal_number);
+    EXPECT_TRUE(dir.Exists("R.$$$")) << strsignal(signal_number);
+  }
 }
 
 TEST_F(InterruptDeathTest, KeepsTheFileOncePutInPlaceOrRemoved) {

@@ -200,11 +200,23 @@ int Transfer(Call call, size_t* moved) {
 
 }  // namespace
 
+void PosixFileSystem::PassOver(const char* path) {
+  struct stat status;
+  if (stat(path, &status) == 0) {
+    passes_over_ = true;
+    passed_over_ = IdentityOf(status);
+  }
+}
+
 int PosixFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   int fd;
   struct stat status;
   int code = OpenRegular(CName(name).get(), &fd, &status);
   if (code != kSuccess) return code;
+  if (passes_over_ && SameFile(IdentityOf(status), passed_over_)) {
+    close(fd);
+    return kAccessDenied;
+  }
   Known known;
   known.identified = true;
   known.identity = IdentityOf(status);

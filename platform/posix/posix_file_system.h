@@ -8,6 +8,11 @@
 // The file services on a POSIX system; handles are file descriptors.
 class PosixFileSystem : public FileSystem {
  public:
+  // From now on never opens for reading the file that path leads to, where
+  // it leads to one (the program's own file): that file is refused with 5,
+  // and so passed over by the conversion.
+  void PassOver(const char* path);
+
   [[nodiscard]] int OpenForReading(const PathName& name,
                                    FileHandle* file) override;
   [[nodiscard]] int CreateNew(const PathName& name, const NewFileModel& model,
@@ -68,6 +73,9 @@ class PosixFileSystem : public FileSystem {
   bool CopyExtendedAttributes(const char* from, int fd, mode_t source_mode);
 
   Process process_;
+  // The file never opened for reading, where there is one.
+  bool passes_over_ = false;
+  FileIdentity passed_over_;
   // Room for a list of extended attributes' names and for one value, each as
   // large as Linux allows.
   static constexpr size_t kAttributeRoom = 65536;

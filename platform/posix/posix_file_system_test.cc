@@ -73,6 +73,31 @@ TEST(PosixFileSystemTest, RenameNeverReplaces) {
   }
 }
 
+TEST(PosixFileSystemTest, NeverOpensTheFilePassedOverByAnyName) {
+  ScratchDirectory dir;
+  dir.Write("PROGRAM", "p");
+  dir.Write("OTHER", "o");
+  ASSERT_EQ(link((dir / "PROGRAM").c_str(), (dir / "LINKED").c_str()), 0);
+  ASSERT_EQ(symlink("PROGRAM", (dir / "SYMBOLIC").c_str()), 0);
+  PosixFileSystem file_system;
+  file_system.PassOver((dir / "SYMBOLIC").c_str());
+  for (const char* name : {"PROGRAM", "LINKED", "SYMBOLIC"}) {
+    FileHandle file = kNoFile;
+    EXPECT_EQ(file_system.OpenForReading(Name(dir / name), &file),
+              kAccessDenied)
+        << name;
+  }
+  FileHandle file = kNoFile;
+  ASSERT_EQ(file_system.OpenForReading(Name(dir / "OTHER"), &file), kSuccess);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  // A path that leads nowhere passes nothing over.
+  PosixFileSystem nothing_passed_over;
+  nothing_passed_over.PassOver((dir / "MISSING").c_str());
+  ASSERT_EQ(nothing_passed_over.OpenForReading(Name(dir / "PROGRAM"), &file),
+            kSuccess);
+  EXPECT_EQ(nothing_passed_over.Close(file), kSuccess);
+}
+
 TEST(RenameFallbacksTest, OnlyATakenNameStopsTheWayToThePlaceholder) {
   // A link refused for what the file system or server lacks goes on to the
   // placeholder way, which makes a backup; only a taken name is code 5.

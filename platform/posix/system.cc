@@ -32,7 +32,13 @@ const CommandLine& SystemCommandLine(int count,
 }
 
 FileSystem& SystemFileSystem() {
-  static PosixFileSystem file_system;
+  // The program never converts its own file, whatever name leads to it:
+  // Linux shows that file as /proc/self/exe.
+  static PosixFileSystem& file_system = []() -> PosixFileSystem& {
+    static PosixFileSystem made;
+    made.PassOver("/proc/self/exe");
+    return made;
+  }();
   return file_system;
 }
 

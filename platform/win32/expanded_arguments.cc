@@ -9,8 +9,11 @@
 
 namespace {
 
+// /? asks a Windows program for its help: never a pattern, which would take
+// the one-letter files in the drive's root.
 bool IsPattern(std::wstring_view argument) {
-  return argument.find_first_of(L"*?") != std::wstring_view::npos;
+  return argument != L"/?" &&
+         argument.find_first_of(L"*?") != std::wstring_view::npos;
 }
 
 // The folder part of a name: all up to its last separator or drive's colon.

@@ -17,7 +17,8 @@
 // - it matches a name in any case, and a file's short 8.3 name too where the
 //   volume keeps them (*.TXT takes NOTES.TXTA, short name NOTES~1.TXT);
 // - folders are passed over;
-// - a pattern that matches no file stays as typed.
+// - a pattern that matches no file stays as typed;
+// - /?, which asks a Windows program for its help, is no pattern.
 // All are expanded before the first file is touched, so that no file the
 // program makes is taken for one named.
 class ExpandedArguments {

@@ -4,6 +4,7 @@
 
 #include "platform/win32/expanded_arguments.h"
 #include "platform/win32/interrupt.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/wide_command_line.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/win32_file_system.h"
@@ -27,8 +28,22 @@ const CommandLine& SystemCommandLine(int count,
   return command_line;
 }
 
+namespace {
+
+// The path of the program's own file, or an empty one where Windows cannot
+// tell it whole.
+const wchar_t* ProgramPath() {
+  static wchar_t path[kLongPathRoom];
+  DWORD length = GetModuleFileNameW(nullptr, path, kLongPathRoom);
+  if (length == 0 || length >= kLongPathRoom) path[0] = L'\0';
+  return path;
+}
+
+}  // namespace
+
 FileSystem& SystemFileSystem() {
-  static Win32FileSystem file_system;
+  // The program never converts its own file, whatever name leads to it.
+  static Win32FileSystem file_system(ProgramPath());
   return file_system;
 }
 

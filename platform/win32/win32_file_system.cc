@@ -10,6 +10,7 @@
 
 #include "platform/dos_codes.h"
 #include "platform/win32/interrupt.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/wide_name.h"
 #include "platform/win32/win32_error_codes.h"
 
@@ -59,12 +60,22 @@ int MissingOrError() {
   return DosCodeFromWin32Error(error);
 }
 
+// The information class of a rename with flags, 22 since Windows 10 1709;
+// mingw-w64 declares it only for a _WIN32_WINNT above any it defines.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
 // Renames the open file, which has delete access, onto path, replacing what
-// is there: FileRenameInfo takes the name as the wide calls do.
-bool RenameThrough(HANDLE file, const wchar_t* path) {
+// is there, with the rename information class given: FileRenameInfo, or
+// kFileRenameInfoEx with flags. Both take the name as the wide calls do.
+bool RenameThrough(HANDLE file, const wchar_t* path,
+                   FILE_INFO_BY_HANDLE_CLASS information, DWORD flags) {
   const size_t bytes = std::wcslen(path) * sizeof(wchar_t);
   FILE_RENAME_INFO head = {};
-  head.ReplaceIfExists = TRUE;
+  if (information == kFileRenameInfoEx) {
+    head.Flags = flags;
+  } else {
+    head.ReplaceIfExists = TRUE;
+  }
   head.RootDirectory = nullptr;
   head.FileNameLength = static_cast<DWORD>(bytes);
   // The structure ends in the name: room for every unit of the longest
@@ -75,8 +86,29 @@ bool RenameThrough(HANDLE file, const wchar_t* path) {
   std::memcpy(room, &head, kName);
   std::memcpy(room + kName, path, bytes + sizeof(wchar_t));
   return SetFileInformationByHandle(
-      file, FileRenameInfo, room,
+      file, information, room,
       static_cast<DWORD>(sizeof(FILE_RENAME_INFO) + bytes));
+}
+
+// Puts the open file in place at path. With POSIX semantics, where Windows
+// offers them (Windows 10 1709 on, on NTFS), a file there that another
+// program holds open sharing deletion, as a viewer may, is replaced: the name
+// leads to the new file at once and the old one goes when it is closed.
+// Where the flag is refused (an older Windows, a file system without it), the
+// rename is the one that every Windows takes, which such a file refuses.
+// A file held without delete sharing refuses either.
+bool PutInPlace(HANDLE file, const wchar_t* path) {
+  if (RenameThrough(file, path, kFileRenameInfoEx,
+                    FILE_RENAME_FLAG_REPLACE_IF_EXISTS |
+                        FILE_RENAME_FLAG_POSIX_SEMANTICS)) {
+    return true;
+  }
+  DWORD error = GetLastError();
+  if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
+      error != ERROR_INVALID_FUNCTION) {
+    return false;
+  }
+  return RenameThrough(file, path, FileRenameInfo, 0);
 }
 
 // Gives the file to the access control list of the file from, and whether
@@ -148,7 +180,36 @@ bool IsShortNameAlias(const wchar_t* path) {
          SameText(typed, found.cAlternateFileName);
 }
 
+// The identity of an open file.
+int IdentifyHandle(HANDLE file, FileIdentity* identity) {
+  *identity = FileIdentity();
+  if (GetFileType(file) != FILE_TYPE_DISK) return kSuccess;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) {
+    return LastError();
+  }
+  identity->volume = information.dwVolumeSerialNumber;
+  identity->index =
+      (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  identity->regular =
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return kSuccess;
+}
+
 }  // namespace
+
+Win32FileSystem::Win32FileSystem(const wchar_t* passed_over) {
+  static wchar_t path[kLongPathRoom];
+  if (LongPathForm(passed_over, path) != kSuccess) return;
+  // No access asked for: the look conflicts with no sharing.
+  HANDLE handle = CreateFileW(
+      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  passes_over_ =
+      IdentifyHandle(handle, &passed_over_) == kSuccess && passed_over_.regular;
+  CloseHandle(handle);
+}
 
 int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   WideName path(name);
@@ -160,8 +221,15 @@ int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   int code = KeepOnlyDiskFiles(handle);
-  if (code == kSuccess) *file = ToFileHandle(handle);
-  return code;
+  if (code != kSuccess) return code;
+  FileIdentity identity;
+  if (passes_over_ && IdentifyHandle(handle, &identity) == kSuccess &&
+      SameFile(identity, passed_over_)) {
+    CloseHandle(handle);
+    return kAccessDenied;
+  }
+  *file = ToFileHandle(handle);
+  return kSuccess;
 }
 
 int Win32FileSystem::CreateNew(const PathName& name, const NewFileModel&,
@@ -278,7 +346,7 @@ int Win32FileSystem::RenameReplacing(const PathName& from, const PathName& to) {
     return LastError();
   }
   InterruptsHeld held;
-  if (!RenameThrough(new_file_, new_path.get())) return LastError();
+  if (!PutInPlace(new_file_, new_path.get())) return LastError();
   // In place: closing it now decides nothing, every byte being written.
   KeepOnInterrupt(new_file_);
   CloseHandle(new_file_);
@@ -307,18 +375,7 @@ int Win32FileSystem::Remove(const PathName& name) {
 }
 
 int Win32FileSystem::Identify(FileHandle file, FileIdentity* identity) {
-  *identity = FileIdentity();
-  if (GetFileType(Handle(file)) != FILE_TYPE_DISK) return kSuccess;
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(Handle(file), &information)) {
-    return LastError();
-  }
-  identity->volume = information.dwVolumeSerialNumber;
-  identity->index =
-      (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
-  identity->regular =
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  return kSuccess;
+  return IdentifyHandle(Handle(file), identity);
 }
 
 int Win32FileSystem::IdentifyName(const PathName& name,

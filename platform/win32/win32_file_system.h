@@ -20,6 +20,10 @@
 class Win32FileSystem : public FileSystem {
  public:
   Win32FileSystem() = default;
+  // Never opens for reading the file at passed_over, where there is one
+  // (the program's own file): that file is refused with 5, and so passed
+  // over by the conversion.
+  explicit Win32FileSystem(const wchar_t* passed_over);
   // Closes a new file still held.
   ~Win32FileSystem() override;
   Win32FileSystem(const Win32FileSystem&) = delete;
@@ -56,9 +60,12 @@ class Win32FileSystem : public FileSystem {
   // the name is free and then renames, inside its server, which is not
   // atomic against other processes of the Linux underneath.
   [[nodiscard]] int Rename(const PathName& from, const PathName& to) override;
-  // The new file held is renamed through its handle (FileRenameInfo,
-  // replacing what is there); any other with MOVEFILE_REPLACE_EXISTING. A
-  // file that another program holds without delete sharing is not replaced.
+  // The new file held is renamed through its handle, replacing what is
+  // there, with POSIX semantics where Windows offers them (FileRenameInfoEx
+  // with FILE_RENAME_FLAG_POSIX_SEMANTICS), else with FileRenameInfo; any
+  // other with MOVEFILE_REPLACE_EXISTING. A file that another program holds
+  // sharing deletion is replaced only with POSIX semantics; one held without
+  // delete sharing is never replaced.
   [[nodiscard]] int RenameReplacing(const PathName& from,
                                     const PathName& to) override;
   // The new file held is marked for deletion through its handle
@@ -80,6 +87,9 @@ class Win32FileSystem : public FileSystem {
   // removed or let go; nullptr when there is none.
   void* new_file_ = nullptr;
   PathName new_name_;
+  // The file never opened for reading, where there is one.
+  bool passes_over_ = false;
+  FileIdentity passed_over_;
 };
 
 #endif  // MARKCONV_PLATFORM_WIN32_WIN32_FILE_SYSTEM_H_

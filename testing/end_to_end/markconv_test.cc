@@ -39,6 +39,51 @@ TEST(MarkconvTest, NoArgumentsPrintNothing) {
   EXPECT_EQ(result.output, "");
 }
 
+TEST(MarkconvTest, HelpAndVersionAloneTouchNoFile) {
+  // Files of those names stay: alone, each word asks; among other names it
+  // is a name.
+  ScratchDirectory dir;
+  dir.Write("--help", "@UN@");
+  dir.Write("--version", "@UF@");
+  RunResult help = RunMarkconv(dir, {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.output.starts_with("markconv " MARKCONV_VERSION ": "))
+      << help.output;
+  EXPECT_NE(help.output.find("man markconv\r\n"), std::string::npos)
+      << help.output;
+  EXPECT_LE(std::count(help.output.begin(), help.output.end(), '\n'), 8);
+  RunResult version = RunMarkconv(dir, {"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.output, "markconv " MARKCONV_VERSION "\r\n");
+  EXPECT_EQ(dir.Read("--help"), "@UN@");
+  EXPECT_EQ(dir.Read("--version"), "@UF@");
+  EXPECT_FALSE(dir.Exists("--help.401"));
+  RunResult both = RunMarkconv(dir, {"--version", "--help"});
+  EXPECT_EQ(both.output,
+            "File --version Converted.\r\nFile --help Converted.\r\n");
+  EXPECT_EQ(dir.Read("--help.LIS"), "#UN#\r\n");
+}
+
+TEST(MarkconvTest, PassesOverItsOwnProgram) {
+  // The program among the files it is given, by its name and by another
+  // name of the same file: neither is touched.
+  ScratchDirectory dir;
+  const std::string program = ProgramFor(dir.path());
+  ASSERT_FALSE(program.empty());
+  ASSERT_EQ(link(program.c_str(), (dir / "SAME.TXT").c_str()), 0);
+  dir.Write("R.TXT", kReport);
+  const std::string bytes = dir.Read("markconv");
+  RunResult result =
+      RunMarkconv(dir, {"markconv", "SAME.TXT", "R.TXT", "./markconv"},
+                  {.program = program});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, "File R.TXT Converted.\r\n");
+  EXPECT_EQ(dir.Read("markconv"), bytes);
+  for (const char* name : {"markconv.401", "markconv.LIS", "SAME.401"}) {
+    EXPECT_FALSE(dir.Exists(name)) << name;
+  }
+}
+
 TEST(MarkconvTest, PassesOverMissingFilesAndDirectories) {
   ScratchDirectory dir;
   dir.Write("A.TXT", "@UN@\r\n");

@@ -612,6 +612,151 @@ case "$case_name" in
     expect_file REPORT.LIS "$report_converted"
     ;;
 
+  help)
+    # /? alone asks for help: what the program does, its version, where the
+    # manual is; nothing is touched. It is never a pattern, so the one-letter
+    # files in the drive's root stay: the scratch folder is that root, as
+    # drive M:, for the run.
+    printf '@UN@' >Q
+    printf '@UF@' >X
+    printf "$report" >A.TXT
+    drive=$WINEPREFIX/dosdevices/m:
+    if [[ -e $drive || -L $drive ]]; then
+      echo "skipped: drive M: is taken in the Wine prefix"
+      exit 77
+    fi
+    ln -s "$work" "$drive"
+    trap 'rm -f "$drive"; chmod -R u+w "$work"; rm -rf "$work"' EXIT
+    # The path of the build holds no space: cmd takes it unquoted.
+    exe=$(windows_path "${command[-1]}")
+    at_root() {
+      "${emulator[@]}" cmd /c "M: && cd \\ && $*" </dev/null 2>/dev/null
+    }
+    [[ $(at_root cd | tr -d '\r') == 'M:\' &&
+       $(at_root dir /b Q | tr -d '\r') == Q ]] ||
+        { echo "skipped: Wine maps no drive M: here"; exit 77; }
+    at_root "$exe /? >out"
+    status=$?
+    [[ $status -eq 0 ]] || fail "/?: exit code $status"
+    tr -d '\r' <out >shown
+    [[ $(head -n 1 shown) == "markconv $MARKCONV_VERSION: "* ]] ||
+        fail "/? shows '$(head -n 1 shown)'"
+    grep -q 'markconv\.txt' shown || fail "/? names no manual: $(cat shown)"
+    [[ $(wc -l <shown) -le 8 ]] || fail "/? shows more than a few lines"
+    # Among other names it is a name that Windows cannot hold: passed over.
+    at_root "$exe /? A.TXT >out"
+    expect_file out 'File A.TXT Converted.\r\n'
+    expect_file Q '@UN@'
+    expect_file X '@UF@'
+    expect_missing Q.401 Q.LIS X.401 X.LIS
+    # --help is a name on Windows, as any other.
+    run --help
+    expect_output ''
+    ;;
+
+  own_program)
+    # markconv.exe unpacked among the templates, its folder's every file
+    # named: the program, and another name of it, are passed over.
+    mkdir app
+    cp "${command[-1]}" app/markconv.exe
+    ln app/markconv.exe app/SAME.TXT
+    printf "$report" >app/A.TXT
+    "${emulator[@]}" app/markconv.exe 'app\*.*' app/markconv.exe >out 2>err \
+        </dev/null
+    status=$?
+    [[ ! -s err ]] || fail "the standard error holds '$(head -c 200 err)'"
+    expect_output 'File app\\A.TXT Converted.\r\n'
+    cmp -s "${command[-1]}" app/markconv.exe || fail "markconv.exe changed"
+    expect_missing app/markconv.401 app/markconv.LIS app/SAME.401 app/SAME.LIS
+    expect_file app/A.LIS "$report_converted"
+    ;;
+
+  held_output)
+    # An earlier LIS that a viewer holds open. Held without delete sharing,
+    # it stays, and the conversion fails without a word. Shared for deleting,
+    # it is replaced where Windows renames with POSIX semantics; Wine 8
+    # refuses them (87), and its rename, as Windows's without them, refuses
+    # a file held open: then it stays too. Either way the backup is whole, no
+    # new file stays, and the line is shown only for the new LIS.
+    for sharing in '' delete; do
+      rm -f READY STOP REPORT.401
+      printf "$report" >REPORT.TXT
+      printf 'earlier' >REPORT.LIS
+      "${emulator[@]}" "$HOLD_FILES" READY STOP 0 REPORT.LIS $sharing \
+          >reader 2>&1 </dev/null &
+      reader=$!
+      wait_for READY || fail "the reader did not start"
+      run REPORT.TXT
+      : >STOP
+      wait "$reader"
+      [[ $(tr -d '\r' <reader) == 'seen 1 opened 1' ]] ||
+          fail "the reader: $(cat reader)"
+      expect_file REPORT.401 "$report"
+      expect_missing REPORT.TXT 'REPORT.$$$'
+      if [[ $sharing == delete ]] && cmp -s REPORT.LIS <(printf "$report_converted"); then
+        expect_output 'File REPORT.TXT Converted.\r\n'
+      else
+        [[ $sharing == delete ]] &&
+            echo "the earlier LIS held sharing deletion stays: no POSIX semantics here"
+        expect_output ''
+        expect_file REPORT.LIS 'earlier'
+      fi
+    done
+    ;;
+
+  held_for_writing)
+    # A named file that another program holds open for writing is passed
+    # over, as a file that cannot be opened: markconv reads a file no one
+    # writes.
+    printf "$report" >REPORT.TXT
+    printf "$report" >NEXT.TXT
+    "${emulator[@]}" "$HOLD_FILES" READY STOP 0 REPORT.TXT write >reader 2>&1 \
+        </dev/null &
+    reader=$!
+    wait_for READY || fail "the reader did not start"
+    run REPORT.TXT NEXT.TXT
+    : >STOP
+    wait "$reader"
+    [[ $(tr -d '\r' <reader) == 'seen 1 opened 1' ]] ||
+        fail "the writer: $(cat reader)"
+    expect_output 'File NEXT.TXT Converted.\r\n'
+    expect_file REPORT.TXT "$report"
+    expect_missing REPORT.401 REPORT.LIS
+    ;;
+
+  recipes)
+    # README.txt's batch file, as written there, run twice in a folder of
+    # templates: the first run names the file that was renamed to its
+    # backup but not converted (its LIS read-only), with the command that
+    # converts it; the second converts nothing and prints nothing.
+    awk '/^      @echo off\r?$/ { inside = 1 } inside && /^\r?$/ { exit }
+         inside { sub(/^      /, ""); print }' \
+        "$(dirname "$0")/../../packaging/windows/README.txt" | tr -d '\r' |
+        sed 's/$/\r/' >convert.cmd
+    grep -q 'markconv \*.TXT' convert.cmd || fail "no batch file in README.txt"
+    cp "${command[-1]}" markconv.exe
+    printf '@UN@\r\n' >A.TXT
+    printf '@UF@\r\n' >'B B.txt'
+    printf '@D@\r\n' >C.TXT
+    printf 'doc' >D.DOC
+    printf 'earlier' >C.LIS
+    "${emulator[@]}" attrib +r C.LIS >/dev/null 2>&1 </dev/null
+    for round in 1 2; do
+      "${emulator[@]}" cmd /c convert.cmd >out 2>err </dev/null
+      [[ ! -s err ]] || fail "round $round: the standard error holds '$(head -c 200 err)'"
+      if [[ $round == 1 ]]; then
+        expect_file out 'not converted: C.TXT, now C.401: markconv "C.401"\r\n'
+      else
+        expect_file out ''
+      fi
+    done
+    expect_file A.LIS '#UN#\r\n'
+    expect_file 'B B.LIS' '#UF#\r\n'
+    expect_file C.401 '@D@\r\n'
+    expect_file C.LIS 'earlier'
+    expect_file D.DOC 'doc'
+    ;;
+
   *)
     echo "no case $case_name" >&2
     exit 2

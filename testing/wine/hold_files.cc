@@ -1,11 +1,13 @@
-// What indexers, virus scanners and backup agents do beside markconv: open
-// the files of a pattern for reading as they appear, without delete sharing,
-// and hold each a while.
+// What indexers, virus scanners, backup agents, viewers and editors do beside
+// markconv: open the files of a pattern as they appear, and hold each a
+// while.
 //
-//   hold_files READY STOP MILLISECONDS PATTERN
+//   hold_files READY STOP MILLISECONDS PATTERN [delete|write]
 //
-// Opens every file PATTERN matches, sharing reading and writing only, and
-// holds each MILLISECONDS (0: until the end), until the file STOP appears;
+// Opens every file PATTERN matches for reading, sharing reading and writing
+// only; with "delete" sharing deleting too, as a viewer may; with "write" for
+// writing, sharing everything, as an editor or a logger holds a file. Holds
+// each MILLISECONDS (0: until the end), until the file STOP appears;
 // makes the file READY once it has looked for them a first time. Then prints to
 // the standard output "seen N opened M": how many names it found and how many
 // opens Windows granted.
@@ -27,9 +29,20 @@ bool Exists(const wchar_t* name) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 5) {
-    std::fputs("usage: hold_files READY STOP MILLISECONDS PATTERN\n", stderr);
+  const std::wstring how = argc == 6 ? argv[5] : L"";
+  if ((argc != 5 && argc != 6) ||
+      (argc == 6 && how != L"delete" && how != L"write")) {
+    std::fputs(
+        "usage: hold_files READY STOP MILLISECONDS PATTERN [delete|write]\n",
+        stderr);
     return 2;
+  }
+  DWORD access = GENERIC_READ;
+  DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  if (how == L"delete") sharing |= FILE_SHARE_DELETE;
+  if (how == L"write") {
+    access = GENERIC_WRITE;
+    sharing |= FILE_SHARE_DELETE;
   }
   const wchar_t* stop = argv[2];
   const DWORD hold = static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10));
@@ -56,8 +69,7 @@ int wmain(int argc, wchar_t** argv) {
       const std::wstring name = folder + found.cFileName;
       seen.insert(name);
       if (kept_names.count(name) != 0) continue;
-      HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      HANDLE file = CreateFileW(name.c_str(), access, sharing, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file == INVALID_HANDLE_VALUE) continue;
       ++opened;
