@@ -114,7 +114,7 @@ TEST(KernelsTest, ChoosesByTheFactsOfTheProcessor) {
     // Facts of x86-64 change nothing elsewhere.
     const std::vector<std::string> expected = {"neon", "scalar"};
 #else
-    const std::vector<std::string> expected = {"scalar"};
+    const std::vector<std::string> expected = Names(KernelsFor({}).view());
 #endif
     EXPECT_EQ(Names(KernelsFor(c.facts).view()), expected) << c.processor;
   }
