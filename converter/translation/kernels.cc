@@ -68,6 +68,7 @@ constexpr Candidate kCandidates[] = {
     {&simd::avx2::kBuilt, &RunsAvx2Well},
     {&simd::sse2::kBuilt, &Always},
     {&simd::neon::kBuilt, &RunsNeon},
+    {&simd::vsx::kBuilt, &Always},
     {&simd::scalar::kBuilt, &Always},
 };
 constexpr size_t kCandidateCount = sizeof kCandidates / sizeof kCandidates[0];
