@@ -126,13 +126,14 @@ TEST(KernelsTest, ChoosesNeonWhereTheProcessorHasAdvancedSimd) {
   // Every aarch64 processor has it, a 32-bit ARM one only when it says so;
   // elsewhere the fact changes nothing.
 #if defined(__aarch64__)
-  const std::vector<std::string> with = {"neon", "scalar"}, without = with;
+  const std::vector<std::string> with = {"neon", "scalar"};
+  const std::vector<std::string>& without = with;
 #elif defined(__arm__)
-  const std::vector<std::string> with = {"neon", "scalar"},
-                                 without = {"scalar"};
+  const std::vector<std::string> with = {"neon", "scalar"};
+  const std::vector<std::string> without = {"scalar"};
 #else
-  const std::vector<std::string> with = Names(KernelsFor({}).view()),
-                                 without = with;
+  const std::vector<std::string> with = Names(KernelsFor({}).view());
+  const std::vector<std::string>& without = with;
 #endif
   EXPECT_EQ(Names(KernelsFor(with_neon).view()), with);
   EXPECT_EQ(Names(KernelsFor({}).view()), without);
