@@ -21,12 +21,6 @@
 #include "converter/translation/simd/bit_scatter.h"
 #include "converter/translation/simd/spread.h"
 
-// altivec.h makes these words macros, which the standard library's own use
-// of them would meet.
-#undef vector
-#undef pixel
-#undef bool
-
 // The vector layer of VSX on POWER8 and later, little-endian: a chunk is four
 // vectors of 16 bytes, element i of a vector the byte at i in memory. The
 // operations are those of simd/scalar.h.
