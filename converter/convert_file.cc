@@ -53,7 +53,7 @@ enum class Output {
 // output name would be renamed into a backup that leads to the translation.
 // What the look found of the output name itself goes into *replaced, for the
 // new file to take.
-Output LookAtOutput(FileSystem& file_system, const PathName& output_name,
+Output LookAtOutput(FileSystem& file_system, const NameInFolder& output_name,
                     const FileIdentity& named, FileAccess* replaced) {
   FileIdentity output;
   int code = file_system.IdentifyName(output_name, &output);
@@ -66,14 +66,14 @@ Output LookAtOutput(FileSystem& file_system, const PathName& output_name,
 
 // Makes the new file beside the output, under the first of its names that no
 // file has; *new_name is that name.
-int MakeNewFile(FileSystem& file_system, const DerivedNames& names,
-                const NewFileModel& model, PathName* new_name,
-                FileHandle* file) {
+int MakeNewFile(FileSystem& file_system, FolderHandle folder,
+                const DerivedNames& names, const NewFileModel& model,
+                PathName* new_name, FileHandle* file) {
   int code = kFileExists;
   for (int attempt = 0; attempt < kNewFileNames && code == kFileExists;
        ++attempt) {
     names.NewFileName(attempt, new_name);
-    code = file_system.CreateNew(*new_name, model, file);
+    code = file_system.CreateNew({folder, *new_name}, model, file);
   }
   return code;
 }
@@ -81,20 +81,22 @@ int MakeNewFile(FileSystem& file_system, const DerivedNames& names,
 // Writes the translation of source into a new file and, once every byte is
 // written and the file closed, renames it onto the output name, replacing
 // what stood there; on any failure the new file goes again and the output
-// name keeps what it had. An earlier output lends the new one its
-// permissions, or refuses it; where there was none, there is nothing to look
-// at again. A translation made in place of a backup is put in place only
-// while the named file's name still leads to the file read: where backups are
-// made by an empty placeholder first, another run's placeholder could have
-// been read under it. Closes source.
-void WriteOutput(FileSystem& file_system, const DerivedNames& names,
-                 const NewFileModel& model, const FileIdentity* read_in_place,
+// name keeps what it had. The new file is given its permissions before any
+// text goes in: those the file read grants, or an earlier output's of the
+// same owner within them; an earlier output can refuse it. A translation made
+// in place of a backup is put in place only while the named file's name still
+// leads to the file read: where backups are made by an empty placeholder first,
+// another run's placeholder could have been read under it. Closes source.
+void WriteOutput(FileSystem& file_system, FolderHandle folder,
+                 const DerivedNames& names, const NewFileModel& model,
+                 const FileIdentity* read_in_place,
                  ConversionFailure& failure) {
-  const PathName& output_name = names.output();
+  const NameInFolder output_name(folder, names.output());
   PathName new_name;
   FileHandle output = kNoFile;
-  failure.Note(MakeNewFile(file_system, names, model, &new_name, &output));
-  if (!failure.failed() && model.replaces) {
+  failure.Note(
+      MakeNewFile(file_system, folder, names, model, &new_name, &output));
+  if (!failure.failed()) {
     failure.Note(file_system.CopyPermissions(output_name, model, output));
   }
   if (!failure.failed()) {
@@ -105,41 +107,47 @@ void WriteOutput(FileSystem& file_system, const DerivedNames& names,
   failure.Note(file_system.Close(output));
   if (!failure.failed() && read_in_place != nullptr) {
     FileIdentity now;
-    failure.Note(file_system.IdentifyName(names.named(), &now));
+    failure.Note(file_system.IdentifyName({folder, names.named()}, &now));
     if (!failure.failed() && !SameFile(now, *read_in_place)) {
       failure.Note(kAccessDenied);
     }
   }
   if (!failure.failed()) {
-    failure.Note(file_system.RenameReplacing(new_name, output_name));
+    failure.Note(file_system.RenameReplacing({folder, new_name}, output_name));
   }
   // Only the first failure counts: one in removing the new file changes
   // nothing more.
-  if (failure.failed()) failure.Note(file_system.Remove(new_name));
+  if (failure.failed()) failure.Note(file_system.Remove({folder, new_name}));
 }
 
-}  // namespace
+// Converts the file called name, which OpenFolder found in folder, with the
+// last part of its name from last_part on.
+void ConvertInFolder(const PathName& name, FolderHandle folder, int last_part,
+                     FileSystem& file_system, Console& console) {
+  // A derived name is never cut, since a cut one could name another file:
+  // one longer than the platform takes fails as the platform would fail it,
+  // a name too long being a path not found. The names in the folder are the
+  // last parts of the whole names, which differ only in their extensions.
+  DerivedNames whole, names;
+  bool fits = DerivedNames::Make(name, &whole);
+  PathName last;
+  static_cast<void>(PathName::Make(
+      name.view().substr(static_cast<size_t>(last_part)), &last));
+  static_cast<void>(DerivedNames::Make(last, &names));
 
-void ConvertFile(const PathName& name, FileSystem& file_system,
-                 Console& console) {
   // Only a regular file that can be read is converted; anything else is
   // passed over in silence. The file stays open: once renamed, the backup is
   // read through it, or, converted in place, the named file. Where nothing
   // comes of it, closing it again decides nothing.
   FileHandle source = kNoFile;
-  if (file_system.OpenForReading(name, &source) != kSuccess) return;
+  if (file_system.OpenForReading({folder, last}, &source) != kSuccess) return;
   auto let_go = [&] { static_cast<void>(file_system.Close(source)); };
   FileIdentity named;
   if (file_system.Identify(source, &named) != kSuccess) {
     let_go();
     return;
   }
-
-  // A derived name is never cut, since a cut one could name another file:
-  // one longer than the platform takes fails as the platform would fail it,
-  // a name too long being a path not found.
-  DerivedNames names;
-  if (!DerivedNames::Make(name, &names)) {
+  if (!fits) {
     let_go();
     ShowRenameError(console, kPathNotFound);
     return;
@@ -149,7 +157,7 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   NewFileModel model;
   model.source = source;
   Output earlier =
-      LookAtOutput(file_system, output_name, named, &model.replaced);
+      LookAtOutput(file_system, {folder, output_name}, named, &model.replaced);
   model.replaces = earlier != Output::kNothing;
   if (earlier == Output::kAstray) {
     let_go();
@@ -160,7 +168,8 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   // A rename never replaces an existing file: with code 5 the backup name is
   // taken already, the named file stays where it is, and that named file is
   // what gets converted.
-  int renamed = file_system.Rename(names.named(), names.backup());
+  int renamed =
+      file_system.Rename({folder, names.named()}, {folder, names.backup()});
   if (renamed != kSuccess && renamed != kAccessDenied) {
     let_go();
     ShowRenameError(console, renamed);
@@ -182,9 +191,24 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
       renamed == kAccessDenied &&
       EqualIgnoringCase(names.named().view(), names.backup().view());
   ConversionFailure failure;
-  WriteOutput(file_system, names, model, own_backup ? &named : nullptr,
+  WriteOutput(file_system, folder, names, model, own_backup ? &named : nullptr,
               failure);
   if (!failure.failed()) {
-    ShowConverted(console, names.named());
+    ShowConverted(console, whole.named());
   }
+}
+
+}  // namespace
+
+void ConvertFile(const PathName& name, FileSystem& file_system,
+                 Console& console) {
+  // Every call on the named file and the files beside it is made in its
+  // folder, opened once, with the last part of each name: a folder of the
+  // path renamed or replaced meanwhile redirects none of them. A folder that
+  // cannot be opened holds no file that can be.
+  FolderHandle folder = kCurrentFolder;
+  int last_part = 0;
+  if (file_system.OpenFolder(name, &folder, &last_part) != kSuccess) return;
+  ConvertInFolder(name, folder, last_part, file_system, console);
+  file_system.CloseFolder(folder);
 }

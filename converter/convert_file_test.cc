@@ -41,8 +41,9 @@ TEST_F(ConvertFileTest, KeepsTheFileAsBackupAndWritesTheTranslation) {
   EXPECT_EQ(file_system_.Names(), (Lines{"REPORT.401", "REPORT.LIS"}));
   EXPECT_EQ(file_system_.Contents("REPORT.401"), kReport);
   EXPECT_EQ(file_system_.Contents("REPORT.LIS"), kReportConverted);
-  EXPECT_EQ(file_system_.CreatedMode("REPORT.LIS"), MemoryFileSystem::kFileMode)
-      << "with no earlier output, the named file's bits from the start";
+  EXPECT_EQ(file_system_.CreatedMode("REPORT.LIS"),
+            MemoryFileSystem::kNewFileMode)
+      << "owner-only until it has the named file's bits";
   EXPECT_EQ(file_system_.Mode("REPORT.LIS"), MemoryFileSystem::kFileMode);
   EXPECT_EQ(console_.lines, Lines{"File REPORT.TXT Converted."});
 }
@@ -683,6 +684,67 @@ TEST_F(ConvertFileTest, APrivateNamedFileGivesAPrivateOutput) {
             MemoryFileSystem::kNewFileMode)
       << "owner-only until it has the earlier output's bits";
   EXPECT_EQ(file_system_.Mode("SHARED.LIS"), 0662);
+}
+
+TEST_F(ConvertFileTest, AnEarlierOutputOfAnotherOwnerLendsNothing) {
+  // The text's owner decides: an earlier output of his lends its bits, one
+  // that someone else made is replaced as if there were none.
+  file_system_.AddFile("MINE.TXT", kText);
+  file_system_.SetMode("MINE.TXT", 0640);
+  file_system_.SetOwner("MINE.TXT", 7);
+  file_system_.AddFile("MINE.LIS", "earlier");
+  file_system_.SetMode("MINE.LIS", 0660);
+  file_system_.SetOwner("MINE.LIS", 7);
+  file_system_.AddFile("ROOTS.TXT", kText);
+  file_system_.SetMode("ROOTS.TXT", 0600);
+  file_system_.AddFile("ROOTS.LIS", "planted");
+  file_system_.SetMode("ROOTS.LIS", 06666);
+  file_system_.SetOwner("ROOTS.LIS", 7);
+  Convert("MINE.TXT");
+  Convert("ROOTS.TXT");
+  EXPECT_EQ(console_.lines,
+            (Lines{"File MINE.TXT Converted.", "File ROOTS.TXT Converted."}));
+  EXPECT_EQ(file_system_.Mode("MINE.LIS"), 0660);
+  EXPECT_EQ(file_system_.Owner("MINE.LIS"), 7);
+  EXPECT_EQ(file_system_.Mode("ROOTS.LIS"), 0600);
+  EXPECT_EQ(file_system_.Owner("ROOTS.LIS"), 0);
+  EXPECT_EQ(file_system_.Contents("ROOTS.LIS"), kConverted);
+}
+
+TEST_F(ConvertFileTest, EveryStepIsTakenInTheFolderFirstOpened) {
+  // While the backup is made, someone swaps the named file's folder with
+  // another that holds a file of the same name: every later step still
+  // lands in the folder the named file was found in, wherever it now is.
+  file_system_.AddFile("grp/sub/V.TXT", kText);
+  file_system_.AddFile("grp/other/V.TXT", kOther);
+  file_system_.AddFile("grp/other/V.LIS", kOther);
+  file_system_.Meanwhile(Operation::kRename, "grp/sub/V.TXT",
+                         [](MemoryFileSystem& file_system) {
+                           file_system.MoveFolder("grp/sub", "grp/held");
+                           file_system.MoveFolder("grp/other", "grp/sub");
+                           file_system.MoveFolder("grp/held", "grp/other");
+                         });
+  Convert("grp/sub/V.TXT");
+  EXPECT_EQ(console_.lines, Lines{"File grp/sub/V.TXT Converted."});
+  EXPECT_EQ(file_system_.Names(), (Lines{"grp/other/V.401", "grp/other/V.LIS",
+                                         "grp/sub/V.LIS", "grp/sub/V.TXT"}));
+  EXPECT_EQ(file_system_.Contents("grp/other/V.401"), kText);
+  EXPECT_EQ(file_system_.Contents("grp/other/V.LIS"), kConverted);
+  EXPECT_EQ(file_system_.Contents("grp/sub/V.TXT"), kOther);
+  EXPECT_EQ(file_system_.Contents("grp/sub/V.LIS"), kOther);
+}
+
+TEST_F(ConvertFileTest, AFolderThatCannotBeOpenedIsPassedOver) {
+  file_system_.AddFile("dir/R.TXT", kText);
+  file_system_.Inject({.operation = Operation::kOpenFolder,
+                       .name = "dir/R.TXT",
+                       .code = kAccessDenied});
+  Convert("dir/R.TXT");
+  EXPECT_TRUE(console_.lines.empty());
+  EXPECT_EQ(file_system_.Names(), Lines{"dir/R.TXT"});
+  Convert("dir/R.TXT");
+  EXPECT_EQ(console_.lines, Lines{"File dir/R.TXT Converted."});
+  EXPECT_EQ(file_system_.Contents("dir/R.LIS"), kConverted);
 }
 
 TEST_F(ConvertFileTest, ANewFileThatCannotBeRemovedIsAllThatStays) {

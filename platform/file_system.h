@@ -11,6 +11,31 @@
 using FileHandle = intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
+// A folder held open by OpenFolder, in which the file services work with the
+// last part of a name only. kCurrentFolder is the process's current folder,
+// which needs no opening.
+using FolderHandle = intptr_t;
+inline constexpr FolderHandle kCurrentFolder = -2;
+
+// A name as the file services take it: the last part of a path in a folder
+// held open, or, in the current folder, a path as it stands. Refers to the
+// name given, which must outlive it.
+class NameInFolder {
+ public:
+  // A path from the current folder, as it stands.
+  NameInFolder(const PathName& path)  // NOLINT(google-explicit-constructor)
+      : name_(&path) {}
+  NameInFolder(FolderHandle folder, const PathName& last_part)
+      : folder_(folder), name_(&last_part) {}
+
+  FolderHandle folder() const { return folder_; }
+  const PathName& name() const { return *name_; }
+
+ private:
+  FolderHandle folder_ = kCurrentFolder;
+  const PathName* name_;
+};
+
 // What a look at a name found of the file there itself, not through a
 // symbolic link: for a new file that is to replace it to grant what it grants
 // (see CreateNew). The platform fills it and reads it; the converter only
@@ -65,36 +90,56 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // Opens the folder that holds the file called name, so that every later
+  // call on that file and the files beside it is made in that folder, with
+  // the last part of their names only: a folder of the path renamed or
+  // replaced meanwhile redirects none of them. *last_part is where that part
+  // starts in name. A name without a folder part is in the current folder,
+  // which nothing opens. The folder stays open until CloseFolder.
+  [[nodiscard]] virtual int OpenFolder(const PathName& name,
+                                       FolderHandle* folder,
+                                       int* last_part) = 0;
+
+  // Lets go of a folder OpenFolder gave.
+  virtual void CloseFolder(FolderHandle folder) = 0;
+
   // Opens an existing regular file with read access only. Anything else (a
   // directory, a FIFO, a device, a socket) is refused with 5.
-  [[nodiscard]] virtual int OpenForReading(const PathName& name,
+  [[nodiscard]] virtual int OpenForReading(const NameInFolder& name,
                                            FileHandle* file) = 0;
 
-  // Makes a new, empty regular file called name and opens it for writing.
-  // It is never open to more than the file it becomes: made to replace an
-  // earlier file (model.replaces), to no one whom the permissions that
-  // CopyPermissions then gives would keep out; else with the permissions a
-  // copy of model.source gets (on POSIX its permission bits less the umask).
-  // Exclusive: when anything is under
-  // name already (a file, a directory, a symbolic link, also one that leads
-  // nowhere), nothing there is opened, followed or changed, and the result is
-  // 80 (kFileExists). The platform's own file system removes the file when
-  // the program is interrupted before the file is renamed or removed (see
-  // SetUpProcess).
-  [[nodiscard]] virtual int CreateNew(const PathName& name,
+  // Makes a new, empty regular file called name and opens it for writing,
+  // open to its maker alone (on POSIX owner-only bits, which hold a folder's
+  // default ACL back) until CopyPermissions gives it what it is to grant, or
+  // made with that at once where it lets in nobody whom the end refuses,
+  // whatever group the folder gives.
+  // Exclusive: when anything is under name already (a file, a directory, a
+  // symbolic link, also one that leads nowhere), nothing there is opened,
+  // followed or changed, and the result is 80 (kFileExists). The platform's
+  // own file system removes the file when the program is interrupted before
+  // the file is renamed or removed (see SetUpProcess).
+  [[nodiscard]] virtual int CreateNew(const NameInFolder& name,
                                       const NewFileModel& model,
                                       FileHandle* file) = 0;
 
-  // Gives file, made by CreateNew with model, what the file called from
-  // grants and carries, where the file system keeps it: its permission bits,
-  // as root its owner too, its extended attributes (an ACL among them) and
-  // marks, as far as the file system takes them (what it refuses is passed
-  // over). No read permission is given that model.source lacks. The look at
-  // from is model.replaced where one was made. A symbolic link at from is not
-  // followed and gives nothing, nor does a missing name. A file at from
-  // without any write permission, the read-only mark, is refused with 5, and
-  // so is anything that is neither a regular file nor a symbolic link.
-  [[nodiscard]] virtual int CopyPermissions(const PathName& from,
+  // Gives file, made by CreateNew, the owner and permissions of a LIS of
+  // model.source's text, in an order that at no moment lets in anyone the
+  // end refuses, where the file system keeps them. Whose text it is decides,
+  // as the open model.source tells (never what a name leads to): on POSIX,
+  // as root its owner and group, as a user its group where the user may give
+  // it (else no group permission); its bits less the umask and its ACL. An
+  // earlier file called from (the look at it is model.replaced where one was
+  // made) counts only where it has the same owner: its permission bits,
+  // extended attributes (its ACL among them) and marks are taken then, as
+  // far as the file system takes them, but never a set-ID bit nor an
+  // attribute that grants a program powers. In both cases no read is given
+  // that model.source does not grant. An earlier file of anyone else gives
+  // nothing. A symbolic link at from is not followed and gives nothing, nor
+  // does a missing name. A file at from without any write permission, the
+  // read-only mark, is refused with 5, and so is anything that is neither a
+  // regular file nor a symbolic link; so is a file whose attributes cannot
+  // be read whole, as the new file would lose them.
+  [[nodiscard]] virtual int CopyPermissions(const NameInFolder& from,
                                             const NewFileModel& model,
                                             FileHandle file) = 0;
 
@@ -126,17 +171,17 @@ class FileSystem {
   // between the two steps leaves that empty file under the new name and the
   // file under its old name. (Under Wine the refusal is Wine's own look and
   // rename: see Win32FileSystem::Rename.)
-  [[nodiscard]] virtual int Rename(const PathName& from,
-                                   const PathName& to) = 0;
+  [[nodiscard]] virtual int Rename(const NameInFolder& from,
+                                   const NameInFolder& to) = 0;
 
   // Renames a file onto to in one step, replacing whatever name stands there:
   // a file, or a symbolic link, which is replaced and not followed. A
   // directory is not replaced (5).
-  [[nodiscard]] virtual int RenameReplacing(const PathName& from,
-                                            const PathName& to) = 0;
+  [[nodiscard]] virtual int RenameReplacing(const NameInFolder& from,
+                                            const NameInFolder& to) = 0;
 
   // Removes the name: a symbolic link itself, not what it leads to.
-  [[nodiscard]] virtual int Remove(const PathName& name) = 0;
+  [[nodiscard]] virtual int Remove(const NameInFolder& name) = 0;
 
   // The identity of an open file.
   [[nodiscard]] virtual int Identify(FileHandle file,
@@ -148,7 +193,7 @@ class FileSystem {
   // short 8.3 name on Windows) identifies no regular file.
   // identity->access is what the name itself holds, looked at in the same
   // call where the platform can.
-  [[nodiscard]] virtual int IdentifyName(const PathName& name,
+  [[nodiscard]] virtual int IdentifyName(const NameInFolder& name,
                                          FileIdentity* identity) = 0;
 };
 

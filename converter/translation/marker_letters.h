@@ -14,8 +14,6 @@
 // A set of capital letters: bit c - 'A' for the letter c.
 using LetterSet = uint32_t;
 
-inline constexpr int kAlphabet = 26;
-
 constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
 constexpr LetterSet LetterBit(char c) {
@@ -40,72 +38,6 @@ constexpr bool CodesAreCapitalLettersOnce() {
 static_assert(CodesAreCapitalLettersOnce(),
               "a marker code is one or two capital letters, each code once");
 static_assert(kMarkerCodeCount <= 127, "a rank fits in an int8_t");
-
-// The one-letter codes.
-inline constexpr LetterSet kOneLetterCodes = [] {
-  LetterSet letters = 0;
-  for (const auto& code : MarkerCodes) {
-    if (code.length() == 1) letters |= LetterBit(code.data()[0]);
-  }
-  return letters;
-}();
-
-// The second letters of the two-letter codes, by their first letter.
-inline constexpr std::array<LetterSet, kAlphabet> kSecondLetters = [] {
-  std::array<LetterSet, kAlphabet> seconds{};
-  for (const auto& code : MarkerCodes) {
-    if (code.length() == 2) {
-      seconds[static_cast<size_t>(code.data()[0] - 'A')] |=
-          LetterBit(code.data()[1]);
-    }
-  }
-  return seconds;
-}();
-
-// First letters that take the same second letters: a two-letter code is a
-// letter of `firsts` followed by one of `seconds`.
-struct LetterPairs {
-  LetterSet firsts;
-  LetterSet seconds;
-};
-
-inline constexpr int kPairGroupCount = [] {
-  int count = 0;
-  for (int i = 0; i < kAlphabet; ++i) {
-    bool first_of_its_kind = kSecondLetters[static_cast<size_t>(i)] != 0;
-    for (int j = 0; j < i; ++j) {
-      first_of_its_kind &= kSecondLetters[static_cast<size_t>(j)] !=
-                           kSecondLetters[static_cast<size_t>(i)];
-    }
-    count += first_of_its_kind;
-  }
-  return count;
-}();
-
-inline constexpr std::array<LetterPairs, kPairGroupCount> kPairGroups = [] {
-  std::array<LetterPairs, kPairGroupCount> groups{};
-  int count = 0;
-  for (int i = 0; i < kAlphabet; ++i) {
-    LetterSet seconds = kSecondLetters[static_cast<size_t>(i)];
-    if (seconds == 0) continue;
-    int g = 0;
-    while (g < count && groups[static_cast<size_t>(g)].seconds != seconds) ++g;
-    if (g == count) groups[static_cast<size_t>(count++)].seconds = seconds;
-    groups[static_cast<size_t>(g)].firsts |= LetterSet{1} << i;
-  }
-  return groups;
-}();
-
-// The groups give back exactly as many codes as the table has.
-static_assert(
-    [] {
-      int codes = std::popcount(kOneLetterCodes);
-      for (const LetterPairs& group : kPairGroups) {
-        codes += std::popcount(group.firsts) * std::popcount(group.seconds);
-      }
-      return codes;
-    }() == kMarkerCodeCount,
-    "the letter groups stand for the codes of the table");
 
 // One more than the rank of each code, by the low 7 bits of the two bytes
 // after the opening "@" of its marker: its two letters, or its letter and
@@ -133,64 +65,107 @@ inline int RankAt(const char* text, size_t open) {
   return ((first | second) & 128u) != 0 ? -1 : rank;
 }
 
-// The first and the second letters of the two-letter codes.
-inline constexpr LetterPairs kTwoLetters = [] {
+// The letters that open a code, and the letters that end a two-letter one.
+struct LetterPairs {
+  LetterSet firsts;
+  LetterSet seconds;
+};
+
+inline constexpr LetterPairs kCodeLetters = [] {
   LetterPairs letters{};
   for (const auto& code : MarkerCodes) {
-    if (code.length() == 2) {
-      letters.firsts |= LetterBit(code.data()[0]);
-      letters.seconds |= LetterBit(code.data()[1]);
-    }
+    letters.firsts |= LetterBit(code.data()[0]);
+    if (code.length() == 2) letters.seconds |= LetterBit(code.data()[1]);
   }
   return letters;
 }();
 
-static_assert(std::popcount(kTwoLetters.firsts) *
-                      std::popcount(kTwoLetters.seconds) <=
-                  128,
-              "the pairs of letters of two-letter codes fit a table of 128");
+// What follows the first letter of a code: a second letter, or the closing
+// "@" of a one-letter code, which counts as the last of the seconds.
+inline constexpr size_t kSecondCount =
+    static_cast<size_t>(std::popcount(kCodeLetters.seconds)) + 1;
+// The ranks by first letter and what follows, in rows of a first letter
+// each, with one more row and one more column for every byte that stands for
+// no letter of a code there.
+inline constexpr size_t kRowSize = kSecondCount + 1;
+inline constexpr size_t kRankCount =
+    (static_cast<size_t>(std::popcount(kCodeLetters.firsts)) + 1) * kRowSize;
 
-// The ranks of the codes by their letters, for the kernels that look bytes
-// up in tables of 128, indexed by a byte's low 7 bits: a letter's rank as a
-// one-letter code, and for two-letter codes the index of the first letter
-// (times the count of second letters) and of the second, whose sum indexes
-// the rank. Entries that stand for no code hold kNoRank.
+static_assert(
+    kRankCount <= 128,
+    "the pairs of a first letter and what follows fit a table of 128");
+
+// A table of 128 bytes, indexed by a byte's low 7 bits.
+using ByteTable = std::array<uint8_t, 128>;
+
+// The bytes a code is spelt with, "@" and the capitals, lie in the 32 from
+// 0x40 to 0x5F.
+inline constexpr size_t kLowestLetter = 0x40, kHighestLetter = 0x5F;
+static_assert(kLowestLetter == '@' && 'Z' <= kHighestLetter);
+
+// The ranks of the codes by the two bytes after a byte, for the kernels that
+// look bytes up in tables of 128 (indexed by a byte's low 7 bits): the row
+// of the first byte (its place among the first letters times kRowSize, or
+// the last row), the column of the second (its place among the seconds, or
+// the last column), and at their sum the rank of the code they spell, or
+// kNoRank; rows and columns are looked up for bytes from kLowestLetter to
+// kHighestLetter only. The entries that nothing looks up repeat a block of 16
+// that is, so that a layer that looks up 16 entries at a time skips them as
+// blocks equal to the one before.
 struct RankTables {
-  std::array<uint8_t, 128> one_letter;
-  std::array<uint8_t, 128> first;
-  std::array<uint8_t, 128> second;
-  std::array<uint8_t, 128> two_letters;
+  ByteTable first;
+  ByteTable second;
+  ByteTable ranks;
 };
 
 inline constexpr uint8_t kNoRank = 0xFF;
 
 inline constexpr RankTables kRankTables = [] {
   RankTables tables{};
-  for (auto* table : {&tables.one_letter, &tables.two_letters}) {
-    for (uint8_t& rank : *table) rank = kNoRank;
-  }
   // The place of letter c among the letters of set.
   auto index = [](LetterSet set, char c) {
     return static_cast<size_t>(std::popcount(set & (LetterBit(c) - 1)));
   };
-  const size_t second_count =
-      static_cast<size_t>(std::popcount(kTwoLetters.seconds));
+  for (uint8_t& row : tables.first) {
+    row = static_cast<uint8_t>(kRankCount - kRowSize);
+  }
+  for (uint8_t& column : tables.second) {
+    column = static_cast<uint8_t>(kRowSize - 1);
+  }
+  for (uint8_t& rank : tables.ranks) rank = kNoRank;
+  tables.second[static_cast<uint8_t>('@')] =
+      static_cast<uint8_t>(kSecondCount - 1);
   for (int i = 0; i < kMarkerCodeCount; ++i) {
     const auto& code = MarkerCodes[static_cast<size_t>(i)];
     const char c = code.data()[0];
-    const auto rank = static_cast<uint8_t>(i);
-    if (code.length() == 1) {
-      tables.one_letter[static_cast<uint8_t>(c)] = rank;
-    } else {
+    size_t row = index(kCodeLetters.firsts, c) * kRowSize;
+    size_t column = kSecondCount - 1;
+    tables.first[static_cast<uint8_t>(c)] = static_cast<uint8_t>(row);
+    if (code.length() == 2) {
       const char d = code.data()[1];
-      size_t first = index(kTwoLetters.firsts, c) * second_count;
-      size_t second = index(kTwoLetters.seconds, d);
-      tables.first[static_cast<uint8_t>(c)] = static_cast<uint8_t>(first);
-      tables.second[static_cast<uint8_t>(d)] = static_cast<uint8_t>(second);
-      tables.two_letters[first + second] = rank;
+      column = index(kCodeLetters.seconds, d);
+      tables.second[static_cast<uint8_t>(d)] = static_cast<uint8_t>(column);
+    }
+    tables.ranks[row + column] = static_cast<uint8_t>(i);
+  }
+  const size_t repeated_from = (kRankCount + 15) / 16 * 16;
+  for (size_t i = repeated_from; i < 128; ++i) {
+    tables.ranks[i] = tables.ranks[i - 16];
+  }
+  // Only bytes from "@" to 0x5F are looked up by row and column.
+  for (ByteTable* table : {&tables.first, &tables.second}) {
+    for (size_t i = 0; i < 128; ++i) {
+      if (i < kLowestLetter || i > kHighestLetter) {
+        (*table)[i] = (*table)[(i < kLowestLetter ? 0x40 : 0x50) + i % 16];
+      }
     }
   }
   return tables;
 }();
+
+// The three tables as objects of their own, which a template can take.
+inline constexpr ByteTable kRankRows = kRankTables.first;
+inline constexpr ByteTable kRankColumns = kRankTables.second;
+inline constexpr ByteTable kRanks = kRankTables.ranks;
 
 #endif  // MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_

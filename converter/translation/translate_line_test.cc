@@ -109,6 +109,53 @@ TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnRandomLines) {
   }
 }
 
+// Chains of every length a line holds, of random codes, at each offset: the
+// chained markers of a line are decided in one word up to 64 of them, and in
+// two beyond; and a kernel may compare their ranks one by one on lines with
+// few of them and in lanes on lines with many, across the words of the line.
+TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnChainsOfEveryLength) {
+  std::mt19937 random(20270102);
+  for (size_t offset = 0; offset < 4; ++offset) {
+    for (int markers = 1; markers <= 127; ++markers) {
+      for (int round = 0; round < 8; ++round) {
+        std::string line(offset, 'x');
+        line += '@';
+        for (int m = 0; m < markers; ++m) {
+          line += kModelCodes[random() % kModelCodes.size()];
+          line += '@';
+        }
+        if (line.size() > 255) break;
+        ASSERT_EQ(Translated(line),
+                  TranslateLineByPasses(ShortString(line)).view())
+            << line;
+      }
+    }
+  }
+}
+
+// A byte from 128 on whose low 7 bits are a letter of a code or "@" is
+// neither: the kernels that look bytes up by their low 7 bits must not take
+// it for one, in a marker of its own or in a chain, wherever it lies in a
+// chunk.
+TEST_P(TranslateLineTest, BytesFrom128OnAreNoLettersNorAtSigns) {
+  for (std::string_view code : kModelCodes) {
+    const std::string marker = "@" + std::string(code) + "@";
+    for (size_t flipped = 0; flipped < marker.size(); ++flipped) {
+      std::string near = marker;
+      near[flipped] = static_cast<char>(near[flipped] | 0x80);
+      for (size_t offset = 0; offset < 130; offset += 3) {
+        for (const std::string& line :
+             {std::string(offset, 'x') + "@D@ " + near + " @UN@",
+              std::string(offset, 'x') + "@TA" + near + "UN@D@"}) {
+          ASSERT_EQ(Translated(line),
+                    TranslateLineByPasses(ShortString(line)).view())
+              << code << " with byte " << flipped << " flipped, at " << offset;
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLineTest, EachKernel(),
                          KernelParamName);
 

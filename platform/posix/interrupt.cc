@@ -1,5 +1,6 @@
 #include "platform/posix/interrupt.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,18 +15,27 @@ namespace {
 // (SIGHUP), Ctrl-\ (SIGQUIT) and a tool or service stop (SIGTERM) send.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// The handler reads them; the program writes new_file only while interrupts
-// are held, so the handler never sees half a name. interrupted is the signal
-// that came while held, or 0.
+// The handler reads these. The program writes new_file only while
+// interrupts are held and no file is to be removed (to_remove false), and
+// publishes it by setting to_remove with release order, which the handler
+// reads with acquire order: whichever thread set them, the handler never sees
+// half a name. interrupted is the signal that came while held, or 0.
 volatile sig_atomic_t held = 0;
 volatile sig_atomic_t interrupted = 0;
+std::atomic<bool> to_remove{false};
+std::atomic<int> new_file_folder{AT_FDCWD};
 char new_file[PathName::kMax + 1];
+static_assert(std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<int>::is_always_lock_free,
+              "a signal handler may only read atomics that take no lock");
 
 // Ctrl-C ends with exit code 255; any other signal ends the program by that
 // same signal, its default action restored, so that a caller sees what it
 // sent.
 [[noreturn]] void End(int signal_number) {
-  if (new_file[0] != '\0') unlink(new_file);
+  if (to_remove.load(std::memory_order_acquire)) {
+    unlinkat(new_file_folder.load(std::memory_order_relaxed), new_file, 0);
+  }
   if (signal_number != SIGINT) {
     struct sigaction by_default = {};
     by_default.sa_handler = SIG_DFL;
@@ -84,12 +94,20 @@ InterruptsHeld::~InterruptsHeld() {
   if (held == 0 && interrupted != 0) End(interrupted);
 }
 
-void RemoveOnInterrupt(const PathName& name) {
+void RemoveOnInterrupt(int folder, const PathName& name) {
+  to_remove.store(false, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   auto size = static_cast<size_t>(name.length());
   std::memcpy(new_file, name.data(), size);
   new_file[size] = '\0';
+  new_file_folder.store(folder, std::memory_order_relaxed);
+  to_remove.store(true, std::memory_order_release);
 }
 
-void KeepOnInterrupt(const PathName& name) {
-  if (name.view() == new_file) new_file[0] = '\0';
+void KeepOnInterrupt(int folder, const PathName& name) {
+  if (to_remove.load(std::memory_order_relaxed) &&
+      new_file_folder.load(std::memory_order_relaxed) == folder &&
+      name.view() == new_file) {
+    to_remove.store(false, std::memory_order_release);
+  }
 }

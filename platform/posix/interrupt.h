@@ -24,12 +24,14 @@ class InterruptsHeld {
   InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 };
 
-// The new file to remove on an interrupt, in place of any before; called
-// while interrupts are held.
-void RemoveOnInterrupt(const PathName& name);
+// The new file to remove on an interrupt, in place of any before: name, the
+// last part of its name, in the folder open as folder (AT_FDCWD: the current
+// folder); called while interrupts are held.
+void RemoveOnInterrupt(int folder, const PathName& name);
 
 // No file is to be removed on an interrupt any more, when the one to remove
-// is name (it was renamed or removed); called while interrupts are held.
-void KeepOnInterrupt(const PathName& name);
+// is name in folder (it was renamed or removed); called while interrupts are
+// held.
+void KeepOnInterrupt(int folder, const PathName& name);
 
 #endif  // MARKCONV_PLATFORM_POSIX_INTERRUPT_H_

@@ -140,6 +140,40 @@ TEST_F(InterruptDeathTest, KeepsTheFileOncePutInPlaceOrRemoved) {
   EXPECT_EQ(dir.Read("R.$$$"), "someone else's");
 }
 
+TEST_F(InterruptDeathTest, RemovesTheNewFileFromTheFolderItWasMadeIn) {
+  // The folder is renamed after the new file is made in it, and someone
+  // makes a file of that name where the folder was: the interrupt removes
+  // the new file from the folder it was made in, and nothing else.
+  ScratchDirectory dir;
+  ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+  EXPECT_EXIT(
+      {
+        NoCore();
+        SetUpProcess();
+        PosixFileSystem file_system;
+        FolderHandle folder = kCurrentFolder;
+        int last_part = 0;
+        const PathName named = Name(dir / "sub/R.TXT");
+        if (file_system.OpenFolder(named, &folder, &last_part) != kSuccess ||
+            folder == kCurrentFolder) {
+          _exit(1);
+        }
+        FileHandle file = kNoFile;
+        if (file_system.CreateNew({folder, PathName("R.$$$")}, {}, &file) !=
+            kSuccess) {
+          _exit(2);
+        }
+        std::filesystem::rename(dir / "sub", dir / "moved");
+        std::filesystem::create_directory(dir / "sub");
+        dir.Write("sub/R.$$$", "someone else's");
+        raise(SIGTERM);
+        _exit(3);
+      },
+      testing::KilledBySignal(SIGTERM), kPrintsNothing);
+  EXPECT_FALSE(dir.Exists("moved/R.$$$"));
+  EXPECT_EQ(dir.Read("sub/R.$$$"), "someone else's");
+}
+
 TEST_F(InterruptDeathTest, NeverRemovesAFileItDidNotMake) {
   ScratchDirectory dir;
   dir.Write("R.$$$", "a file of the user's");

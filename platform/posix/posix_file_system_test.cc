@@ -40,12 +40,14 @@ TEST(PosixFileSystemTest, RenameNeverReplaces) {
   };
   RenameFunction by_link = [](const ScratchDirectory& dir,
                               const std::string& from, const std::string& to) {
-    return RenameByLink((dir / from).c_str(), (dir / to).c_str());
+    return RenameByLink(AT_FDCWD, (dir / from).c_str(), AT_FDCWD,
+                        (dir / to).c_str());
   };
   RenameFunction unless_taken = [](const ScratchDirectory& dir,
                                    const std::string& from,
                                    const std::string& to) {
-    return RenameUnlessTaken((dir / from).c_str(), (dir / to).c_str());
+    return RenameUnlessTaken(AT_FDCWD, (dir / from).c_str(), AT_FDCWD,
+                             (dir / to).c_str());
   };
   for (RenameFunction rename : {by_system, by_link, unless_taken}) {
     ScratchDirectory dir;
@@ -124,7 +126,8 @@ TEST(RenameFallbacksTest, OnlyATakenNameStopsTheWayToThePlaceholder) {
                     "folder";
   }
   here.Write("A.TXT", "a");
-  EXPECT_EQ(RenameByLink((here / "A.TXT").c_str(), (there / "A.401").c_str()),
+  EXPECT_EQ(RenameByLink(AT_FDCWD, (here / "A.TXT").c_str(), AT_FDCWD,
+                         (there / "A.401").c_str()),
             kInvalidFunction);
   EXPECT_EQ(here.Read("A.TXT"), "a");
   EXPECT_FALSE(there.Exists("A.401"));
@@ -153,7 +156,7 @@ TEST_F(RenameByLinkDeathTest, AnOldNameThatStaysTakesTheNewNameBack) {
         if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
           _exit(100);
         }
-        _exit(RenameByLink(from.c_str(), to.c_str()));
+        _exit(RenameByLink(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()));
       },
       testing::ExitedWithCode(kAccessDenied), "");
   EXPECT_EQ(dir.Read("RO/A.TXT"), "a");
@@ -313,8 +316,6 @@ TEST(PosixFileSystemTest, CreateNewMakesAnEmptyFileOfItsOwn) {
 }
 
 TEST(PosixFileSystemTest, CopyPermissionsGivesTheBitsOfTheFileItself) {
-  ScratchDirectory dir;
-  PosixFileSystem file_system;
   const bool root = geteuid() == 0;
   struct Case {
     const char* what;
@@ -329,12 +330,12 @@ TEST(PosixFileSystemTest, CopyPermissionsGivesTheBitsOfTheFileItself) {
          return chmod((dir / "OLD").c_str(), 0640) == 0;
        },
        kSuccess, 0640},
-      {"a file with a set-group-ID bit",
+      {"a file with a set-group-ID bit, which the new file never has",
        [](const ScratchDirectory& dir) {
          dir.Write("OLD", "");
          return chmod((dir / "OLD").c_str(), 02664) == 0;
        },
-       kSuccess, 02664},
+       kSuccess, 0664},
       {"writable by its group only",
        [](const ScratchDirectory& dir) {
          dir.Write("OLD", "");
@@ -366,20 +367,21 @@ TEST(PosixFileSystemTest, CopyPermissionsGivesTheBitsOfTheFileItself) {
        kAccessDenied, 0600},
   };
   // The file read grants every read, so that none is taken away; the look
-  // at OLD is CopyPermissions' own.
+  // at OLD is CopyPermissions' own. Without an earlier file the new one takes
+  // the file read's bits less the umask.
   NewFileModel model;
   model.replaces = true;
+  mode_t old_mask = umask(077);
   for (const Case& c : cases) {
     ScratchDirectory dir;
     ASSERT_TRUE(c.set_up(dir)) << c.what;
     dir.Write("SOURCE", "");
     ASSERT_EQ(chmod((dir / "SOURCE").c_str(), 0644), 0);
+    PosixFileSystem file_system;
     ASSERT_EQ(file_system.OpenForReading(Name(dir / "SOURCE"), &model.source),
               kSuccess);
-    mode_t old_mask = umask(077);
     FileHandle file = kNoFile;
     ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), model, &file), kSuccess);
-    umask(old_mask);
     EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), model, file),
               c.code)
         << c.what;
@@ -387,27 +389,44 @@ TEST(PosixFileSystemTest, CopyPermissionsGivesTheBitsOfTheFileItself) {
     EXPECT_EQ(file_system.Close(model.source), kSuccess);
     EXPECT_EQ(ModeOf(dir / "NEW"), c.mode) << c.what;
   }
-  // As root, the owner and group too.
+  umask(old_mask);
+  // As root, the owner and group of the file read; an earlier file of its
+  // owner lends its bits, set-user-ID aside, one of anyone else nothing.
   if (root) {
-    ScratchDirectory dir;
-    dir.Write("OLD", "");
-    ASSERT_EQ(chown((dir / "OLD").c_str(), 1234, 5678), 0);
-    ASSERT_EQ(chmod((dir / "OLD").c_str(), 04640), 0);
-    dir.Write("SOURCE", "");
-    ASSERT_EQ(chmod((dir / "SOURCE").c_str(), 0644), 0);
-    ASSERT_EQ(file_system.OpenForReading(Name(dir / "SOURCE"), &model.source),
-              kSuccess);
-    FileHandle file = kNoFile;
-    ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), model, &file), kSuccess);
-    EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), model, file),
-              kSuccess);
-    EXPECT_EQ(file_system.Close(file), kSuccess);
-    EXPECT_EQ(file_system.Close(model.source), kSuccess);
-    struct stat status;
-    ASSERT_EQ(stat((dir / "NEW").c_str(), &status), 0);
-    EXPECT_EQ(status.st_uid, 1234u);
-    EXPECT_EQ(status.st_gid, 5678u);
-    EXPECT_EQ(status.st_mode & 07777, 04640u) << "the bits after the owner";
+    struct Owner {
+      const char* what;
+      uid_t old_owner;
+      mode_t mode;
+    } owners[] = {
+        {"the earlier file of the text's owner", 1234, 0640},
+        {"the earlier file of another user", 4321, 0644},
+    };
+    for (const Owner& o : owners) {
+      ScratchDirectory dir;
+      dir.Write("OLD", "");
+      ASSERT_EQ(chown((dir / "OLD").c_str(), o.old_owner, 8765), 0);
+      ASSERT_EQ(chmod((dir / "OLD").c_str(), 04640), 0);
+      dir.Write("SOURCE", "");
+      ASSERT_EQ(chown((dir / "SOURCE").c_str(), 1234, 5678), 0);
+      ASSERT_EQ(chmod((dir / "SOURCE").c_str(), 0644), 0);
+      old_mask = umask(022);
+      PosixFileSystem file_system;
+      ASSERT_EQ(file_system.OpenForReading(Name(dir / "SOURCE"), &model.source),
+                kSuccess);
+      FileHandle file = kNoFile;
+      ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), model, &file),
+                kSuccess);
+      EXPECT_EQ(file_system.CopyPermissions(Name(dir / "OLD"), model, file),
+                kSuccess);
+      umask(old_mask);
+      EXPECT_EQ(file_system.Close(file), kSuccess);
+      EXPECT_EQ(file_system.Close(model.source), kSuccess);
+      struct stat status;
+      ASSERT_EQ(stat((dir / "NEW").c_str(), &status), 0);
+      EXPECT_EQ(status.st_uid, 1234u) << o.what;
+      EXPECT_EQ(status.st_gid, 5678u) << o.what;
+      EXPECT_EQ(status.st_mode & 07777, o.mode) << o.what;
+    }
   }
 }
 
@@ -438,8 +457,8 @@ MadeModes MakeAsTheConverter(const ScratchDirectory& dir, mode_t mask) {
     if (fstat(static_cast<int>(file), &status) == 0) {
       modes.created = static_cast<int>(status.st_mode & 07777);
     }
-    if (!model.replaces || file_system->CopyPermissions(
-                               Name(dir / "OLD"), model, file) == kSuccess) {
+    if (file_system->CopyPermissions(Name(dir / "OLD"), model, file) ==
+        kSuccess) {
       modes.final = static_cast<int>(ModeOf(dir / "NEW"));
     }
     static_cast<void>(file_system->Close(file));
@@ -451,55 +470,87 @@ MadeModes MakeAsTheConverter(const ScratchDirectory& dir, mode_t mask) {
 
 TEST(PosixFileSystemTest, TheNewFileIsNeverMoreOpenThanTheLisItBecomes) {
   // A named file's translation is never more readable than the named file;
-  // without an earlier output it takes the named file's bits less the
-  // umask, as a copy does; with one, that one's bits, less the reads the
-  // named file lacks. The new file is made with no bit the end lacks.
+  // without an earlier output of its owner it takes the named file's bits
+  // less the umask, as a copy does; with one, that one's bits, less the
+  // reads the named file lacks, and never a set-ID bit. The new file is
+  // owner-only until it has its owner, group and bits. As root, it is the
+  // named file's owner's, in the named file's group, whatever group a
+  // set-group-ID folder gives. The cases of another owner or folder group
+  // need root.
   constexpr int kNone = -1;
+  enum Where { kPlain, kOtherOwner, kGroupFolder };
   struct Case {
     mode_t umask;
     mode_t source;
     int old;  // the earlier output's bits, or kNone
     mode_t final;
+    Where where = kPlain;  // the earlier output another user's, or the
+                           // folder set-group-ID of another group
   } cases[] = {
-      {022, 0600, kNone, 0600}, {022, 0644, kNone, 0644},
-      {077, 0644, kNone, 0600}, {022, 0755, kNone, 0755},
-      {022, 0600, 0600, 0600},  {022, 0600, 0644, 0600},
-      {022, 0640, 0666, 0662},  {022, 0644, 0640, 0640},
-      {077, 0644, 0644, 0644},  {022, 0644, 02664, 02664},
-      {022, 0400, 0644, 0600},  {0, 0444, 0666, 0666},
+      {022, 0600, kNone, 0600},
+      {022, 0644, kNone, 0644},
+      {077, 0644, kNone, 0600},
+      {022, 0755, kNone, 0755},
+      {022, 0600, 0600, 0600},
+      {022, 0600, 0644, 0600},
+      {022, 0640, 0666, 0662},
+      {022, 0644, 0640, 0640},
+      {077, 0644, 0644, 0644},
+      {022, 0644, 02664, 0664},
+      {022, 0644, 04755, 0755},
+      {022, 0400, 0644, 0600},
+      {0, 0444, 0666, 0666},
+      {022, 0600, 0644, 0600, kOtherOwner},
+      {022, 0644, 0666, 0644, kOtherOwner},
+      {077, 0644, 0200, 0600, kOtherOwner},
+      {022, 0640, kNone, 0640, kGroupFolder},
+      {022, 0640, 0660, 0660, kGroupFolder},
+      {077, 0644, kNone, 0600, kGroupFolder},
+      {002, 0600, kNone, 0600, kGroupFolder},
   };
+  const bool root = geteuid() == 0;
   for (const Case& c : cases) {
+    if (!root && c.where != kPlain) continue;
     ScratchDirectory dir;
     dir.Write("SOURCE", "text");
     ASSERT_EQ(chmod((dir / "SOURCE").c_str(), c.source), 0);
+    if (root) {
+      ASSERT_EQ(chown((dir / "SOURCE").c_str(), 1234, 5678), 0);
+    }
+    if (c.where == kGroupFolder) {
+      ASSERT_EQ(chown(dir.path().c_str(), 0, 8765), 0);
+      ASSERT_EQ(chmod(dir.path().c_str(), 02777), 0);
+    }
     if (c.old != kNone) {
       dir.Write("OLD", "earlier");
+      if (root) {
+        ASSERT_EQ(chown((dir / "OLD").c_str(),
+                        c.where == kOtherOwner ? 4321 : 1234, 8765),
+                  0);
+      }
       ASSERT_EQ(chmod((dir / "OLD").c_str(), static_cast<mode_t>(c.old)), 0);
     }
     MadeModes modes = MakeAsTheConverter(dir, c.umask);
-    const std::string at = "umask " + std::to_string(c.umask) + ", source " +
-                           std::to_string(c.source) + ", old " +
-                           std::to_string(c.old) + " (octal as decimal)";
+    char at[96];
+    snprintf(at, sizeof at, "umask %03o, source %04o, old %04o, case %d",
+             static_cast<unsigned>(c.umask), static_cast<unsigned>(c.source),
+             static_cast<unsigned>(c.old), static_cast<int>(c.where));
     EXPECT_EQ(modes.final, static_cast<int>(c.final)) << at;
     ASSERT_GE(modes.created, 0) << at;
+    // Made with no bit the end lacks; another user's text (as root), also
+    // owner-only until it has its owner.
     EXPECT_EQ(modes.created & ~static_cast<int>(c.final), 0)
-        << "made with bits the end lacks: " << modes.created << ", " << at;
-  }
-  // As root, another owner too: until the owner and group are the final
-  // ones, no group or other bit that either class lacks at the end.
-  if (geteuid() == 0) {
-    ScratchDirectory dir;
-    dir.Write("SOURCE", "text");
-    dir.Write("OLD", "earlier");
-    ASSERT_EQ(chown((dir / "OLD").c_str(), 1234, 5678), 0);
-    ASSERT_EQ(chmod((dir / "OLD").c_str(), 0640), 0);
-    MadeModes modes = MakeAsTheConverter(dir, 022);
-    EXPECT_EQ(modes.created, 0600);
-    EXPECT_EQ(modes.final, 0640);
-    struct stat status;
-    ASSERT_EQ(stat((dir / "NEW").c_str(), &status), 0);
-    EXPECT_EQ(status.st_uid, 1234u);
-    EXPECT_EQ(status.st_gid, 5678u);
+        << "made " << modes.created << ", " << at;
+    if (root) {
+      EXPECT_EQ(modes.created & 077, 0)
+          << "made " << modes.created << ", " << at;
+    }
+    if (root) {
+      struct stat status;
+      ASSERT_EQ(stat((dir / "NEW").c_str(), &status), 0);
+      EXPECT_EQ(status.st_uid, 1234u) << at;
+      EXPECT_EQ(status.st_gid, 5678u) << at;
+    }
   }
 }
 
@@ -570,6 +621,26 @@ TEST(PosixFileSystemTest, TheNewFileKeepsTheAttributesAndAclOfTheOld) {
       << private_acl;
   EXPECT_NE(private_acl.find("mask::---"), std::string::npos) << private_acl;
   EXPECT_NE(private_acl.find("other::---"), std::string::npos) << private_acl;
+}
+
+TEST(PosixFileSystemTest, NoAttributeThatGrantsPowersIsHandedOn) {
+  // The powers a program file is given, and what only the system's services
+  // set, stay with the earlier file; a user attribute goes along.
+  if (geteuid() != 0) GTEST_SKIP() << "only root sets these attributes";
+  ScratchDirectory dir;
+  dir.Write("OLD", "earlier");
+  dir.Write("SOURCE", "text");
+  const std::string old = dir / "OLD";
+  // A capability set of version 2: CAP_DAC_READ_SEARCH permitted.
+  const unsigned char capability[20] = {0, 0, 0, 2, 4};
+  if (setxattr(old.c_str(), "security.capability", capability,
+               sizeof capability, 0) != 0 ||
+      setxattr(old.c_str(), "trusted.note", "system's", 8, 0) != 0 ||
+      setxattr(old.c_str(), "user.note", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "the temp folder keeps no such attributes";
+  }
+  ASSERT_GE(MakeAsTheConverter(dir, 022).final, 0);
+  EXPECT_EQ(AttributesOf(dir / "NEW"), "user.note=kept;");
 }
 
 TEST(PosixFileSystemTest, TheNewFileKeepsTheNoDumpMarkOfTheOld) {

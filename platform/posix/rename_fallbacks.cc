@@ -33,26 +33,31 @@ int LinkRefusal(int error) {
   }
 }
 
-int RenameByLink(const char* from, const char* to) {
-  if (link(from, to) != 0) return LinkRefusal(errno);
-  if (unlink(from) != 0) {
+int RenameByLink(int from_folder, const char* from, int to_folder,
+                 const char* to) {
+  if (linkat(from_folder, from, to_folder, to, 0) != 0) {
+    return LinkRefusal(errno);
+  }
+  if (unlinkat(from_folder, from, 0) != 0) {
     // The rename failed, so the file keeps only its old name.
     int code = LastError();
-    unlink(to);
+    unlinkat(to_folder, to, 0);
     return code;
   }
   return kSuccess;
 }
 
-int RenameUnlessTaken(const char* from, const char* to) {
+int RenameUnlessTaken(int from_folder, const char* from, int to_folder,
+                      const char* to) {
   // A crash between the two steps leaves the placeholder, empty, and the
   // file under its old name: no byte is lost.
-  int placeholder = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int placeholder =
+      openat(to_folder, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (placeholder < 0) return LastError();
   close(placeholder);
-  if (rename(from, to) != 0) {
+  if (renameat(from_folder, from, to_folder, to) != 0) {
     int code = LastError();
-    unlink(to);
+    unlinkat(to_folder, to, 0);
     return code;
   }
   return kSuccess;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
 
 #include "platform/dos_codes.h"
 #include "platform/win32/interrupt.h"
@@ -196,6 +197,35 @@ int IdentifyHandle(HANDLE file, FileIdentity* identity) {
   return kSuccess;
 }
 
+// Whether the owner of the file open as from is the owner of the file open
+// as to, as far as the file system keeps owners: one that keeps none (FAT)
+// has no one else's rights to hand on either.
+bool SameOwner(HANDLE from, HANDLE to) {
+  PSID owners[2] = {nullptr, nullptr};
+  PSECURITY_DESCRIPTOR descriptors[2] = {nullptr, nullptr};
+  HANDLE files[2] = {from, to};
+  DWORD error = ERROR_SUCCESS;
+  for (int i = 0; i < 2 && error == ERROR_SUCCESS; ++i) {
+    error =
+        GetSecurityInfo(files[i], SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                        &owners[i], nullptr, nullptr, nullptr, &descriptors[i]);
+  }
+  bool same = error == ERROR_SUCCESS ? EqualSid(owners[0], owners[1]) != 0
+                                     : error == ERROR_NOT_SUPPORTED ||
+                                           error == ERROR_INVALID_FUNCTION;
+  for (PSECURITY_DESCRIPTOR descriptor : descriptors) {
+    if (descriptor != nullptr) LocalFree(descriptor);
+  }
+  return same;
+}
+
+// Where the last part of a name starts: after its last separator, or a
+// drive's colon; 0 for a name without a folder part.
+size_t LastPartOf(std::string_view name) {
+  size_t separator = name.find_last_of("\\/:");
+  return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
 }  // namespace
 
 Win32FileSystem::Win32FileSystem(const wchar_t* passed_over) {
@@ -211,8 +241,72 @@ Win32FileSystem::Win32FileSystem(const wchar_t* passed_over) {
   CloseHandle(handle);
 }
 
-int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
-  WideName path(name);
+bool Win32FileSystem::Whole(const NameInFolder& name, PathName* whole) const {
+  if (name.folder() == kCurrentFolder || folder_ == nullptr) {
+    *whole = name.name();
+    return true;
+  }
+  char bytes[PathName::kMax + 1];
+  const auto folder_size = static_cast<size_t>(folder_path_.length());
+  const auto size = static_cast<size_t>(name.name().length());
+  if (folder_size + size > static_cast<size_t>(PathName::kMax)) return false;
+  std::memcpy(bytes, folder_path_.data(), folder_size);
+  std::memcpy(bytes + folder_size, name.name().data(), size);
+  return PathName::Make(std::string_view(bytes, folder_size + size), whole);
+}
+
+int Win32FileSystem::OpenFolder(const PathName& name, FolderHandle* folder,
+                                int* last_part) {
+  *folder = kCurrentFolder;
+  *last_part = 0;
+  const size_t last = LastPartOf(name.view());
+  if (last == 0) return kSuccess;
+  // The folder itself, "." after the separator: "C:" alone is the current
+  // folder of drive C, "C:\" its root. A name in the \\?\ form is taken
+  // as it stands, "." and all, so there the separator ends the folder's
+  // name. Listing access, which delete sharing then matters to, and shared
+  // for everything else, so that the files in it are opened, made and
+  // renamed as usual.
+  char bytes[PathName::kMax + 2];
+  std::memcpy(bytes, name.data(), last);
+  const bool literal = name.view().starts_with("\\\\?\\");
+  if (!literal) bytes[last] = '.';
+  PathName folder_name;
+  if (!PathName::Make(std::string_view(bytes, literal ? last : last + 1),
+                      &folder_name)) {
+    return kPathNotFound;
+  }
+  WideName path(folder_name);
+  if (path.code() != kSuccess) return path.code();
+  HANDLE handle =
+      CreateFileW(path.get(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  LetGoOfFolder();
+  folder_ = handle;
+  static_cast<void>(
+      PathName::Make(std::string_view(name.data(), last), &folder_path_));
+  *folder = ToFileHandle(handle);
+  *last_part = static_cast<int>(last);
+  return kSuccess;
+}
+
+void Win32FileSystem::CloseFolder(FolderHandle folder) {
+  if (folder_ != nullptr && folder == ToFileHandle(folder_)) LetGoOfFolder();
+}
+
+void Win32FileSystem::LetGoOfFolder() {
+  if (folder_ == nullptr) return;
+  CloseHandle(folder_);
+  folder_ = nullptr;
+}
+
+int Win32FileSystem::OpenForReading(const NameInFolder& name,
+                                    FileHandle* file) {
+  PathName whole;
+  if (!Whole(name, &whole)) return kPathNotFound;
+  WideName path(whole);
   if (path.code() != kSuccess) return path.code();
   // Shared for deleting too, which lets the file be renamed while it is
   // open: the conversion reads it on as its backup.
@@ -232,14 +326,16 @@ int Win32FileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   return kSuccess;
 }
 
-int Win32FileSystem::CreateNew(const PathName& name, const NewFileModel&,
+int Win32FileSystem::CreateNew(const NameInFolder& name, const NewFileModel&,
                                FileHandle* file) {
   // The file is never there without being known for removal on an interrupt.
   // Shared for deleting only: no reader or writer gets in before it is in
   // place, and it stops nobody from removing it. Delete access renames and
   // removes it through the handle; WRITE_DAC gives it an earlier output's
   // access control list.
-  WideName path(name);
+  PathName whole;
+  if (!Whole(name, &whole)) return kPathNotFound;
+  WideName path(whole);
   if (path.code() != kSuccess) return path.code();
   LetGoOfNewFile();
   InterruptsHeld held;
@@ -248,18 +344,21 @@ int Win32FileSystem::CreateNew(const PathName& name, const NewFileModel&,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return CreateError();
   new_file_ = handle;
-  new_name_ = name;
+  new_name_ = whole;
   RemoveOnInterrupt(handle);
   *file = ToFileHandle(handle);
   return kSuccess;
 }
 
-int Win32FileSystem::CopyPermissions(const PathName& from, const NewFileModel&,
+int Win32FileSystem::CopyPermissions(const NameInFolder& from,
+                                     const NewFileModel& model,
                                      FileHandle file) {
   // Windows keeps no permission bits. The earlier output is opened as it
   // is, a symbolic link not followed, and with no access to its text, so
   // that no other program's sharing refuses the look.
-  WideName path(from);
+  PathName whole;
+  if (!Whole(from, &whole)) return kPathNotFound;
+  WideName path(whole);
   if (path.code() != kSuccess) return path.code();
   HANDLE earlier = CreateFileW(
       path.get(), READ_CONTROL | FILE_READ_ATTRIBUTES,
@@ -277,7 +376,7 @@ int Win32FileSystem::CopyPermissions(const PathName& from, const NewFileModel&,
     if (basic.FileAttributes &
         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
       code = kAccessDenied;
-    } else {
+    } else if (SameOwner(earlier, Handle(model.source))) {
       code = CopyAccessControl(earlier, Handle(file));
       if (code == kSuccess) {
         code = CopyAttributes(basic.FileAttributes, Handle(file));
@@ -320,24 +419,29 @@ int Win32FileSystem::Close(FileHandle file) {
   return CloseHandle(Handle(file)) ? kSuccess : LastError();
 }
 
-int Win32FileSystem::Rename(const PathName& from, const PathName& to) {
+int Win32FileSystem::Rename(const NameInFolder& from, const NameInFolder& to) {
   // Without MOVEFILE_REPLACE_EXISTING an existing new name is refused, and
   // without MOVEFILE_COPY_ALLOWED a move to another drive is.
-  WideName old_path(from);
+  PathName old_whole, new_whole;
+  if (!Whole(from, &old_whole) || !Whole(to, &new_whole)) return kPathNotFound;
+  WideName old_path(old_whole);
   if (old_path.code() != kSuccess) return old_path.code();
-  WideName new_path(to);
+  WideName new_path(new_whole);
   if (new_path.code() != kSuccess) return new_path.code();
   if (MoveFileExW(old_path.get(), new_path.get(), 0)) return kSuccess;
   return LastError();
 }
 
-int Win32FileSystem::RenameReplacing(const PathName& from, const PathName& to) {
+int Win32FileSystem::RenameReplacing(const NameInFolder& from,
+                                     const NameInFolder& to) {
   // Within one drive a move is a rename, which replaces the name in one step
   // and does not follow a symbolic link there.
-  WideName new_path(to);
+  PathName old_whole, new_whole;
+  if (!Whole(from, &old_whole) || !Whole(to, &new_whole)) return kPathNotFound;
+  WideName new_path(new_whole);
   if (new_path.code() != kSuccess) return new_path.code();
-  if (new_file_ == nullptr || !(from == new_name_)) {
-    WideName old_path(from);
+  if (new_file_ == nullptr || !(old_whole == new_name_)) {
+    WideName old_path(old_whole);
     if (old_path.code() != kSuccess) return old_path.code();
     if (MoveFileExW(old_path.get(), new_path.get(),
                     MOVEFILE_REPLACE_EXISTING)) {
@@ -354,9 +458,11 @@ int Win32FileSystem::RenameReplacing(const PathName& from, const PathName& to) {
   return kSuccess;
 }
 
-int Win32FileSystem::Remove(const PathName& name) {
-  if (new_file_ == nullptr || !(name == new_name_)) {
-    WideName path(name);
+int Win32FileSystem::Remove(const NameInFolder& name) {
+  PathName whole;
+  if (!Whole(name, &whole)) return kPathNotFound;
+  if (new_file_ == nullptr || !(whole == new_name_)) {
+    WideName path(whole);
     if (path.code() != kSuccess) return path.code();
     return DeleteFileW(path.get()) ? kSuccess : LastError();
   }
@@ -378,11 +484,13 @@ int Win32FileSystem::Identify(FileHandle file, FileIdentity* identity) {
   return IdentifyHandle(Handle(file), identity);
 }
 
-int Win32FileSystem::IdentifyName(const PathName& name,
+int Win32FileSystem::IdentifyName(const NameInFolder& name,
                                   FileIdentity* identity) {
   // No access asked for: the look conflicts with no other process's sharing,
   // and a directory opens with backup semantics.
-  WideName path(name);
+  PathName whole;
+  if (!Whole(name, &whole)) return kPathNotFound;
+  WideName path(whole);
   if (path.code() != kSuccess) return path.code();
   HANDLE handle = CreateFileW(
       path.get(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -396,7 +504,10 @@ int Win32FileSystem::IdentifyName(const PathName& name,
   return code;
 }
 
-Win32FileSystem::~Win32FileSystem() { LetGoOfNewFile(); }
+Win32FileSystem::~Win32FileSystem() {
+  LetGoOfNewFile();
+  LetGoOfFolder();
+}
 
 void Win32FileSystem::LetGoOfNewFile() {
   if (new_file_ == nullptr) return;

@@ -250,12 +250,19 @@ std::string AccessControl(const std::string& name, bool* is_protected) {
 }
 
 // Puts a new file in place over the output of the name, as a conversion
-// does: made, given what the earlier output carried, and renamed onto it.
+// does: made from a text of the same owner, given what the earlier output
+// carried, and renamed onto it.
 void ReplaceOutput(const ScratchDirectory& dir, const std::string& name) {
   Win32FileSystem file_system;
+  dir.Write("SOURCE", "text");
+  NewFileModel model;
+  ASSERT_EQ(file_system.OpenForReading(Name(dir / "SOURCE"), &model.source),
+            kSuccess);
   FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), {}, &file), kSuccess);
-  EXPECT_EQ(file_system.CopyPermissions(Name(dir / name), {}, file), kSuccess);
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), model, &file), kSuccess);
+  EXPECT_EQ(file_system.CopyPermissions(Name(dir / name), model, file),
+            kSuccess);
+  EXPECT_EQ(file_system.Close(model.source), kSuccess);
   size_t written = 0;
   EXPECT_EQ(file_system.Write(file, "new", 3, &written), kSuccess);
   EXPECT_EQ(file_system.Close(file), kSuccess);
@@ -332,6 +339,80 @@ TEST(Win32FileSystemTest, TheNewOutputKeepsTheEarlierOnesAccessControl) {
   EXPECT_EQ(is_protected, was_protected);
   EXPECT_EQ(AccessControl(dir / "PLAIN.LIS", &is_protected), plain);
   EXPECT_EQ(is_protected, plain_protected);
+}
+
+TEST(Win32FileSystemTest, AFolderHeldCannotBeRenamedAndHoldsItsFiles) {
+  // While a file in it is converted, its folder can be neither renamed nor
+  // replaced; the names given in it are its files'.
+  ScratchDirectory dir;
+  ASSERT_TRUE(CreateDirectoryA((dir / "SUB").c_str(), nullptr));
+  dir.Write("SUB\\A.TXT", "a");
+  Win32FileSystem file_system;
+  FolderHandle folder = kCurrentFolder;
+  int last_part = 0;
+  const PathName named = Name(dir / "SUB\\A.TXT");
+  ASSERT_EQ(file_system.OpenFolder(named, &folder, &last_part), kSuccess);
+  EXPECT_NE(folder, kCurrentFolder);
+  PathName last;
+  ASSERT_TRUE(PathName::Make(named.view().substr(last_part), &last));
+  EXPECT_EQ(last.view(), "A.TXT");
+  const bool moved =
+      MoveFileExA((dir / "SUB").c_str(), (dir / "MOVED").c_str(), 0) != 0;
+  FileHandle file = kNoFile;
+  EXPECT_EQ(file_system.OpenForReading({folder, last}, &file), kSuccess);
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_EQ(file_system.Rename({folder, last}, {folder, PathName("A.401")}),
+            kSuccess);
+  file_system.CloseFolder(folder);
+  // A name in the \\?\ form, taken as it stands.
+  FolderHandle literal = kCurrentFolder;
+  ASSERT_EQ(file_system.OpenFolder(Name("\\\\?\\" + (dir / "SUB\\A.401")),
+                                   &literal, &last_part),
+            kSuccess);
+  EXPECT_NE(literal, kCurrentFolder);
+  file_system.CloseFolder(literal);
+  if (moved) {
+    GTEST_SKIP() << "this system lets a folder held without delete sharing "
+                    "be renamed (Wine checks no sharing of folders)";
+  }
+  EXPECT_EQ(dir.Read("SUB\\A.401"), "a");
+  EXPECT_TRUE(MoveFileExA((dir / "SUB").c_str(), (dir / "MOVED").c_str(), 0))
+      << "let go";
+  // A name without a folder part is in the current folder.
+  ASSERT_EQ(file_system.OpenFolder(PathName("A.TXT"), &folder, &last_part),
+            kSuccess);
+  EXPECT_EQ(folder, kCurrentFolder);
+  EXPECT_EQ(last_part, 0);
+}
+
+TEST(Win32FileSystemTest, AnEarlierOutputOfAnotherOwnerLendsNothing) {
+  // Hidden, and owned by the Administrators group, not by the user whose
+  // text replaces it: the new file keeps only what its folder gives.
+  ScratchDirectory dir;
+  dir.Write("OTHER.LIS", "old");
+  const std::string other = dir / "OTHER.LIS";
+  ASSERT_TRUE(SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  PSID administrators = nullptr;
+  ASSERT_TRUE(ConvertStringSidToSidA("S-1-5-32-544", &administrators));
+  DWORD set = SetNamedSecurityInfoA(const_cast<char*>(other.c_str()),
+                                    SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                    administrators, nullptr, nullptr, nullptr);
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR owned = nullptr;
+  bool changed =
+      set == ERROR_SUCCESS &&
+      GetNamedSecurityInfoA(other.c_str(), SE_FILE_OBJECT,
+                            OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                            nullptr, nullptr, &owned) == ERROR_SUCCESS &&
+      EqualSid(owner, administrators);
+  if (owned != nullptr) LocalFree(owned);
+  LocalFree(administrators);
+  if (!changed) {
+    GTEST_SKIP() << "the owner of a file cannot be set here (it needs the "
+                    "right to restore files; Wine keeps no owners)";
+  }
+  ReplaceOutput(dir, "OTHER.LIS");
+  EXPECT_EQ(GetFileAttributesA(other.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
 TEST(Win32FileSystemTest, AShortNameIsNoOutputsOwnName) {

@@ -279,8 +279,8 @@ TEST(MarkconvFileSystemsTest, OnExfatAPlaceholderIsNeverTakenForABackup) {
     Write(Path(place, "F.TXT"), kText);
     MarkconvProcess a =
         UnderStrace(place,
-                    {"-e", "trace=rename", "-e",
-                     "inject=rename:delay_enter=1000000:when=1"},
+                    {"-e", "trace=renameat", "-e",
+                     "inject=renameat:delay_enter=1000000:when=1"},
                     "F.TXT");
     for (int wait = 0; wait < 5000 && !Exists(Path(place, "F.401")); ++wait) {
       usleep(1000);

@@ -172,8 +172,10 @@ TEST(MarkconvTest, AnEarlierOutputLendsItsPermissionsToTheNewOne) {
   dir.Write("R.LIS", "earlier output");
   ASSERT_EQ(chmod((dir / "R.LIS").c_str(), 0640), 0);
   const bool root = geteuid() == 0;
+  // As root, the text's owner's earlier output.
   if (root) {
-    ASSERT_EQ(chown((dir / "R.LIS").c_str(), 1234, 5678), 0);
+    ASSERT_EQ(chown((dir / "R.TXT").c_str(), 1234, 5678), 0);
+    ASSERT_EQ(chown((dir / "R.LIS").c_str(), 1234, 8765), 0);
   }
   dir.Write("S.TXT", kReport);
   RunResult result = RunMarkconv(dir, {"R.TXT", "S.TXT"});
@@ -184,7 +186,7 @@ TEST(MarkconvTest, AnEarlierOutputLendsItsPermissionsToTheNewOne) {
   ASSERT_EQ(stat((dir / "S.LIS").c_str(), &s), 0);
   EXPECT_EQ(r.st_mode & 07777, 0640u);
   if (root) {
-    EXPECT_EQ(r.st_uid, 1234u) << "as root, the owner too";
+    EXPECT_EQ(r.st_uid, 1234u) << "as root, the text's owner and group";
     EXPECT_EQ(r.st_gid, 5678u);
   }
   // Without an earlier output, what creating a file gives.

@@ -17,6 +17,7 @@ struct MemoryFileSystem::Node {
   std::string contents;
   bool read_only = false;
   int mode = kFileMode;
+  int owner = 0;
   int created_mode = -1;  // the bits CreateNew gave it, or -1
   Kind kind = Kind::kRegular;
 };
@@ -81,6 +82,33 @@ void MemoryFileSystem::SetMode(const std::string& name, int mode) {
   if (Resolve(name, &node, &spelling) == kSuccess) node->mode = mode;
 }
 
+void MemoryFileSystem::SetOwner(const std::string& name, int owner) {
+  std::shared_ptr<Node> node;
+  std::string spelling;
+  if (Resolve(name, &node, &spelling) == kSuccess) node->owner = owner;
+}
+
+void MemoryFileSystem::MoveFolder(const std::string& from,
+                                  const std::string& to) {
+  const std::string old_prefix = from + "/", new_prefix = to + "/";
+  NameMap moved;
+  for (auto entry = names_.begin(); entry != names_.end();) {
+    if (entry->first.starts_with(old_prefix)) {
+      moved[new_prefix + entry->first.substr(old_prefix.size())] =
+          entry->second;
+      entry = names_.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+  names_.merge(moved);
+  for (auto& [folder, path] : folders_) {
+    if (path.starts_with(old_prefix)) {
+      path.replace(0, old_prefix.size(), new_prefix);
+    }
+  }
+}
+
 bool MemoryFileSystem::Exists(const std::string& name) const {
   return FindName(name) != names_.end();
 }
@@ -103,6 +131,12 @@ int MemoryFileSystem::Mode(const std::string& name) const {
   return Resolve(name, &node, &spelling) == kSuccess ? node->mode : -1;
 }
 
+int MemoryFileSystem::Owner(const std::string& name) const {
+  std::shared_ptr<Node> node;
+  std::string spelling;
+  return Resolve(name, &node, &spelling) == kSuccess ? node->owner : -1;
+}
+
 int MemoryFileSystem::CreatedMode(const std::string& name) const {
   std::shared_ptr<Node> node;
   std::string spelling;
@@ -116,12 +150,18 @@ std::vector<std::string> MemoryFileSystem::Names() const {
 }
 
 int MemoryFileSystem::open_files() const {
-  return static_cast<int>(open_.size());
+  return static_cast<int>(open_.size() + folders_.size());
 }
 
 void MemoryFileSystem::Meanwhile(Operation operation, const std::string& name,
                                  std::function<void(MemoryFileSystem&)> what) {
   meanwhile_.push_back({operation, name, std::move(what)});
+}
+
+std::string MemoryFileSystem::Key(const NameInFolder& name) const {
+  auto folder = folders_.find(name.folder());
+  std::string last(name.name().view());
+  return folder == folders_.end() ? last : folder->second + last;
 }
 
 const MemoryFileSystem::Fault* MemoryFileSystem::Strike(
@@ -210,10 +250,32 @@ MemoryFileSystem::OpenFile* MemoryFileSystem::Find(FileHandle file) {
   return found == open_.end() ? nullptr : found->second.get();
 }
 
-int MemoryFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
-  std::string key(name.view());
-  if (const Fault* fault = Strike(Operation::kOpenForReading, key))
+int MemoryFileSystem::OpenFolder(const PathName& name, FolderHandle* folder,
+                                 int* last_part) {
+  std::string whole(name.view());
+  if (const Fault* fault = Strike(Operation::kOpenFolder, whole)) {
     return fault->code;
+  }
+  size_t slash = whole.rfind('/');
+  *folder = kCurrentFolder;
+  *last_part = 0;
+  if (slash == std::string::npos) return kSuccess;
+  *folder = next_folder_++;
+  folders_[*folder] = whole.substr(0, slash + 1);
+  *last_part = static_cast<int>(slash + 1);
+  return kSuccess;
+}
+
+void MemoryFileSystem::CloseFolder(FolderHandle folder) {
+  folders_.erase(folder);
+}
+
+int MemoryFileSystem::OpenForReading(const NameInFolder& name,
+                                     FileHandle* file) {
+  if (const Fault* fault = Strike(Operation::kOpenForReading, Key(name))) {
+    return fault->code;
+  }
+  std::string key = Key(name);
   std::shared_ptr<Node> node;
   std::string spelling;
   int code = Resolve(key, &node, &spelling);
@@ -223,42 +285,48 @@ int MemoryFileSystem::OpenForReading(const PathName& name, FileHandle* file) {
   return kSuccess;
 }
 
-int MemoryFileSystem::CreateNew(const PathName& name, const NewFileModel& model,
+int MemoryFileSystem::CreateNew(const NameInFolder& name, const NewFileModel&,
                                 FileHandle* file) {
-  std::string key(name.view());
-  if (const Fault* fault = Strike(Operation::kCreateNew, key)) {
+  if (const Fault* fault = Strike(Operation::kCreateNew, Key(name))) {
     return fault->code;
   }
+  std::string key = Key(name);
   // Anything under the name counts, a symbolic link that leads nowhere too.
   if (Exists(key)) return kFileExists;
-  const OpenFile* source = Find(model.source);
   AddFile(key, "");
   std::shared_ptr<Node> node = FindName(key)->second.node;
-  node->mode =
-      model.replaces || source == nullptr ? kNewFileMode : source->node->mode;
+  node->mode = kNewFileMode;
   node->created_mode = node->mode;
   *file = Open(node, key, key);
   return kSuccess;
 }
 
-int MemoryFileSystem::CopyPermissions(const PathName& from,
+int MemoryFileSystem::CopyPermissions(const NameInFolder& from,
                                       const NewFileModel& model,
                                       FileHandle file) {
   OpenFile* open = Find(file);
   if (open == nullptr) return kInvalidHandle;
-  std::string key(from.view());
-  if (const Fault* fault = Strike(Operation::kCopyPermissions, key)) {
+  if (const Fault* fault = Strike(Operation::kCopyPermissions, Key(from))) {
     return fault->code;
   }
-  // The name itself: a symbolic link is not followed.
-  auto found = FindName(key);
-  if (found == names_.end() || found->second.node == nullptr) return kSuccess;
-  const Node& earlier = *found->second.node;
-  if (earlier.kind != Kind::kRegular || earlier.read_only) return kAccessDenied;
-  // No read permission that the file read lacks.
+  // The name itself: a symbolic link is not followed, and gives nothing.
+  auto found = FindName(Key(from));
+  const Node* earlier = found == names_.end() || !model.replaces
+                            ? nullptr
+                            : found->second.node.get();
+  if (earlier != nullptr &&
+      (earlier->kind != Kind::kRegular || earlier->read_only)) {
+    return kAccessDenied;
+  }
+  // The file read's owner and bits, or an earlier file's bits of that
+  // owner; no read permission that the file read lacks, and no set-ID bit.
   const OpenFile* source = Find(model.source);
   int source_mode = source == nullptr ? kNewFileMode : source->node->mode;
-  open->node->mode = earlier.mode & ~(~source_mode & 0444);
+  int owner = source == nullptr ? 0 : source->node->owner;
+  int mode = earlier != nullptr && earlier->owner == owner ? earlier->mode
+                                                           : source_mode;
+  open->node->mode = mode & 0777 & ~(~source_mode & 0444);
+  open->node->owner = owner;
   return kSuccess;
 }
 
@@ -329,11 +397,11 @@ int MemoryFileSystem::Close(FileHandle file) {
   return kSuccess;
 }
 
-int MemoryFileSystem::Rename(const PathName& from, const PathName& to) {
-  std::string old_name(from.view()), new_name(to.view());
-  if (const Fault* fault = Strike(Operation::kRename, old_name)) {
+int MemoryFileSystem::Rename(const NameInFolder& from, const NameInFolder& to) {
+  if (const Fault* fault = Strike(Operation::kRename, Key(from))) {
     return fault->code;
   }
+  std::string old_name = Key(from), new_name = Key(to);
   // The name itself moves: a symbolic link is renamed, not its target.
   auto found = FindName(old_name);
   if (found == names_.end()) return kFileNotFound;
@@ -344,12 +412,12 @@ int MemoryFileSystem::Rename(const PathName& from, const PathName& to) {
   return kSuccess;
 }
 
-int MemoryFileSystem::RenameReplacing(const PathName& from,
-                                      const PathName& to) {
-  std::string old_name(from.view()), new_name(to.view());
-  if (const Fault* fault = Strike(Operation::kRenameReplacing, old_name)) {
+int MemoryFileSystem::RenameReplacing(const NameInFolder& from,
+                                      const NameInFolder& to) {
+  if (const Fault* fault = Strike(Operation::kRenameReplacing, Key(from))) {
     return fault->code;
   }
+  std::string old_name = Key(from), new_name = Key(to);
   // The names themselves: a symbolic link at either is not followed.
   auto found = FindName(old_name);
   if (found == names_.end()) return kFileNotFound;
@@ -366,9 +434,11 @@ int MemoryFileSystem::RenameReplacing(const PathName& from,
   return kSuccess;
 }
 
-int MemoryFileSystem::Remove(const PathName& name) {
-  std::string key(name.view());
-  if (const Fault* fault = Strike(Operation::kRemove, key)) return fault->code;
+int MemoryFileSystem::Remove(const NameInFolder& name) {
+  if (const Fault* fault = Strike(Operation::kRemove, Key(name))) {
+    return fault->code;
+  }
+  std::string key = Key(name);
   auto found = FindName(key);
   if (found == names_.end()) return kFileNotFound;
   const std::shared_ptr<Node>& node = found->second.node;
@@ -387,12 +457,12 @@ int MemoryFileSystem::Identify(FileHandle file, FileIdentity* identity) {
   return kSuccess;
 }
 
-int MemoryFileSystem::IdentifyName(const PathName& name,
+int MemoryFileSystem::IdentifyName(const NameInFolder& name,
                                    FileIdentity* identity) {
-  std::string key(name.view());
-  if (const Fault* fault = Strike(Operation::kIdentifyName, key)) {
+  if (const Fault* fault = Strike(Operation::kIdentifyName, Key(name))) {
     return fault->code;
   }
+  std::string key = Key(name);
   std::shared_ptr<Node> node;
   std::string spelling;
   int code = Resolve(key, &node, &spelling);

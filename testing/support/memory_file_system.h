@@ -14,11 +14,14 @@
 #include "platform/file_system.h"
 
 // A file system held in memory, for tests: files, read-only files, their
-// permission bits, directories, FIFOs and devices, hard and symbolic links, a
-// mode that folds case, and faults injected on demand.
+// permission bits and owners, directories, FIFOs and devices, hard and
+// symbolic links, a mode that folds case, folders held open, and faults
+// injected on demand. Names are whole paths, folders the parts before a '/';
+// a folder held open follows its files when MoveFolder moves them.
 class MemoryFileSystem : public FileSystem {
  public:
   enum class Operation {
+    kOpenFolder,
     kOpenForReading,
     kCreateNew,
     kCopyPermissions,
@@ -36,11 +39,12 @@ class MemoryFileSystem : public FileSystem {
   // file alike; the kinds name what a test stands for.
   enum class Kind { kRegular, kDirectory, kFifo, kDevice };
 
-  // A fault strikes an operation of its kind on the file of its name: for a
-  // rename, the old name; for copying permissions, the name they are copied
-  // from; for an operation on an open file, the name it was opened by. It
-  // strikes the operation that follows the first `skip` of them, once; reads
-  // and writes at a byte.
+  // A fault strikes an operation of its kind on the file of its name (the
+  // whole path, where the folder held open is now): for a rename, the old
+  // name; for opening a folder, the name of the file in it; for copying
+  // permissions, the name they are copied from; for an operation on an open
+  // file, the name it was opened by. It strikes the operation that follows the
+  // first `skip` of them, once; reads and writes at a byte.
   struct Fault {
     Operation operation;
     std::string name;
@@ -63,9 +67,9 @@ class MemoryFileSystem : public FileSystem {
   };
 
   // The permission bits of a file made by AddFile, of a read-only one, and of
-  // one made by CreateNew to replace another, until it takes that one's
-  // permissions (a file made to replace none takes those of the file it is
-  // made from, or these where it has none).
+  // one made by CreateNew, until CopyPermissions gives it those of the file
+  // it is made from, or of an earlier file of the same owner that it
+  // replaces, within the reads of the first.
   static constexpr int kFileMode = 0644;
   static constexpr int kReadOnlyMode = 0444;
   static constexpr int kNewFileMode = 0600;
@@ -93,6 +97,12 @@ class MemoryFileSystem : public FileSystem {
                  std::function<void(MemoryFileSystem&)> what);
   // Gives the file the name leads to these permission bits.
   void SetMode(const std::string& name, int mode);
+  // Gives the file the name leads to this owner; files are made by owner 0,
+  // and so is a new file until CopyPermissions gives it its owner.
+  void SetOwner(const std::string& name, int owner);
+  // Moves every name in folder from into folder to, as a rename of the
+  // folder: a folder held open moves with its files.
+  void MoveFolder(const std::string& from, const std::string& to);
 
   // Whether the name itself is there (a symbolic link counts, wherever it
   // leads).
@@ -103,20 +113,27 @@ class MemoryFileSystem : public FileSystem {
   bool IsSymbolicLink(const std::string& name) const;
   // The permission bits of the file the name leads to; -1 where none is.
   int Mode(const std::string& name) const;
+  // The owner of the file the name leads to; -1 where none is.
+  int Owner(const std::string& name) const;
   // The permission bits that the file the name leads to had when CreateNew
   // made it; -1 where none is or another call made it.
   int CreatedMode(const std::string& name) const;
   // Every name, in order.
   std::vector<std::string> Names() const;
+  // Open files and folders held open.
   int open_files() const;
   // How many operations a fault has failed so far.
   int struck() const { return struck_; }
 
-  [[nodiscard]] int OpenForReading(const PathName& name,
+  [[nodiscard]] int OpenFolder(const PathName& name, FolderHandle* folder,
+                               int* last_part) override;
+  void CloseFolder(FolderHandle folder) override;
+  [[nodiscard]] int OpenForReading(const NameInFolder& name,
                                    FileHandle* file) override;
-  [[nodiscard]] int CreateNew(const PathName& name, const NewFileModel& model,
+  [[nodiscard]] int CreateNew(const NameInFolder& name,
+                              const NewFileModel& model,
                               FileHandle* file) override;
-  [[nodiscard]] int CopyPermissions(const PathName& from,
+  [[nodiscard]] int CopyPermissions(const NameInFolder& from,
                                     const NewFileModel& model,
                                     FileHandle file) override;
   [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
@@ -124,12 +141,13 @@ class MemoryFileSystem : public FileSystem {
   [[nodiscard]] int Write(FileHandle file, const char* data, size_t size,
                           size_t* written) override;
   [[nodiscard]] int Close(FileHandle file) override;
-  [[nodiscard]] int Rename(const PathName& from, const PathName& to) override;
-  [[nodiscard]] int RenameReplacing(const PathName& from,
-                                    const PathName& to) override;
-  [[nodiscard]] int Remove(const PathName& name) override;
+  [[nodiscard]] int Rename(const NameInFolder& from,
+                           const NameInFolder& to) override;
+  [[nodiscard]] int RenameReplacing(const NameInFolder& from,
+                                    const NameInFolder& to) override;
+  [[nodiscard]] int Remove(const NameInFolder& name) override;
   [[nodiscard]] int Identify(FileHandle file, FileIdentity* identity) override;
-  [[nodiscard]] int IdentifyName(const PathName& name,
+  [[nodiscard]] int IdentifyName(const NameInFolder& name,
                                  FileIdentity* identity) override;
 
  private:
@@ -138,6 +156,8 @@ class MemoryFileSystem : public FileSystem {
   struct OpenFile;
   using NameMap = std::map<std::string, Entry>;
 
+  // The whole path of a name: where its folder held open is now.
+  std::string Key(const NameInFolder& name) const;
   // The fault that strikes this operation on name, or null.
   const Fault* Strike(Operation operation, const std::string& name);
   NameMap::iterator FindName(const std::string& name);
@@ -154,6 +174,9 @@ class MemoryFileSystem : public FileSystem {
 
   NameMap names_;
   std::map<FileHandle, std::unique_ptr<OpenFile>> open_;
+  // The folders held open: each one's path, with its '/'.
+  std::map<FolderHandle, std::string> folders_;
+  FolderHandle next_folder_ = 1000;
   std::vector<Fault> faults_;
   std::vector<int> seen_;  // per fault: how many operations it has matched
   struct Step {

@@ -8,6 +8,7 @@
 // of the codes come from MarkerCodes (marker_letters.h); how the markers of a
 // line are found is a fact of the layer (kMarkersByAtSigns, kRanksInLanes).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,56 +20,6 @@
 
 MARKCONV_BEGIN_LAYER
 namespace simd::MARKCONV_LAYER {
-
-// The byte classes of a line: the letters of one-letter codes, and for each
-// group of two-letter codes its first and its second letters.
-struct Classes {
-  LineMask one_letter;
-  LineMask firsts[kPairGroupCount];
-  LineMask seconds[kPairGroupCount];
-};
-
-// The lanes of the bytes that hold a letter of kLetters, from the letter
-// kFrom on.
-template <LetterSet kLetters, int kFrom = 0>
-static Lanes AnyLetterOf(const Chunk& bytes) {
-  if constexpr (kFrom == kAlphabet) {
-    return NoLanes();
-  } else if constexpr (((kLetters >> kFrom) & 1) == 0) {
-    return AnyLetterOf<kLetters, kFrom + 1>(bytes);
-  } else {
-    return Or(Equal(bytes, static_cast<char>('A' + kFrom)),
-              AnyLetterOf<kLetters, kFrom + 1>(bytes));
-  }
-}
-
-// Sets word w of the masks of the first and second letters of the groups
-// from kGroup on, for the chunk bytes.
-template <int kGroup = 0>
-static void ClassifyPairs(const Chunk& bytes, int w, Classes* classes) {
-  if constexpr (kGroup < kPairGroupCount) {
-    constexpr LetterPairs kGroupLetters = kPairGroups[kGroup];
-    classes->firsts[kGroup][w] = Bits(AnyLetterOf<kGroupLetters.firsts>(bytes));
-    classes->seconds[kGroup][w] =
-        Bits(AnyLetterOf<kGroupLetters.seconds>(bytes));
-    ClassifyPairs<kGroup + 1>(bytes, w, classes);
-  }
-}
-
-template <int kLineWords>
-static void Classify(const char* line, Classes* classes) {
-#pragma GCC unroll 4
-  for (int w = 0; w < kLineWords; ++w) {
-    const Chunk bytes = Load(line + 64 * w);
-    classes->one_letter[w] = Bits(AnyLetterOf<kOneLetterCodes>(bytes));
-    ClassifyPairs(bytes, w, classes);
-  }
-  // The word after the line stays clear for the masks that look ahead.
-  classes->one_letter[kLineWords] = 0;
-  for (int g = 0; g < kPairGroupCount; ++g) {
-    classes->firsts[g][kLineWords] = classes->seconds[g][kLineWords] = 0;
-  }
-}
 
 // Why one pass gives the same result as the code-by-code passes: translating
 // a marker only turns two "@" into "#", so markers are never made, only
@@ -112,6 +63,12 @@ static uint64_t Ahead(const LineMask& mask, int word, int shift) {
   return (mask[word] >> shift) | (mask[word + 1] << (64 - shift));
 }
 
+// mask shifted up by shift bits across words: bit p tells of byte p - shift.
+static uint64_t Behind(const LineMask& mask, int word, int shift) {
+  return (mask[word] << shift) |
+         (word > 0 ? mask[word - 1] >> (64 - shift) : 0);
+}
+
 // TranslateMarkers for a line whose "@" are at the bits of at, found from
 // one "@" to the next, where the layer compares few bytes at once
 // (kMarkersByAtSigns): a marker lies between two neighbouring "@", and two
@@ -131,16 +88,42 @@ static uint64_t Ahead(const LineMask& mask, int word, int shift) {
   size_t previous_close = ~size_t{0};  // of the last marker
   int previous_rank = 0;
   bool previous_blocked = false;
+  // The "@" whose next "@" is 2 or 3 bytes ahead: only they can open a
+  // marker, of one letter when it is 2. Each mask is clear in the word after
+  // the line.
+  LineMask one_letter, two_letters, candidates;
   for (int w = 0; w < words; ++w) {
-    // The "@" whose next "@" is 2 or 3 bytes ahead: only they can open a
-    // marker, of one letter when it is 2.
     const uint64_t next_but_one = Ahead(at, w, 2);
-    const uint64_t candidates =
-        at[w] & ~Ahead(at, w, 1) & (next_but_one | Ahead(at, w, 3));
-    for (uint64_t bits = candidates; bits != 0; bits &= bits - 1) {
+    const uint64_t opening = at[w] & ~Ahead(at, w, 1);
+    one_letter[w] = opening & next_but_one;
+    two_letters[w] = opening & ~next_but_one & Ahead(at, w, 3);
+    candidates[w] = one_letter[w] | two_letters[w];
+  }
+  candidates[words] = 0;
+  for (int w = 0; w < words; ++w) {
+    const uint64_t one = one_letter[w];
+    // A candidate that shares neither "@" with another is translated when it
+    // encloses a code, and takes no part in the chains.
+    const uint64_t closing =
+        Behind(one_letter, w, 2) | Behind(two_letters, w, 3);
+    const uint64_t lone = candidates[w] & ~closing &
+                          ~(one & Ahead(candidates, w, 2)) &
+                          ~(two_letters[w] & Ahead(candidates, w, 3));
+    for (uint64_t bits = lone; bits != 0; bits &= bits - 1) {
       const int bit = __builtin_ctzll(bits);
       size_t open = 64 * static_cast<size_t>(w) + static_cast<size_t>(bit);
-      size_t length = 2 - ((next_but_one >> bit) & 1);
+      // All ones when it is a marker.
+      char chosen =
+          static_cast<char>(0 - static_cast<int>(RankAt(text, open) >= 0));
+      char* first = text + open;
+      char* last = first + 3 - ((one >> bit) & 1);
+      *first = static_cast<char>((*first & ~chosen) | ('#' & chosen));
+      *last = static_cast<char>((*last & ~chosen) | ('#' & chosen));
+    }
+    for (uint64_t bits = candidates[w] & ~lone; bits != 0; bits &= bits - 1) {
+      const int bit = __builtin_ctzll(bits);
+      size_t open = 64 * static_cast<size_t>(w) + static_cast<size_t>(bit);
+      size_t length = 2 - ((one >> bit) & 1);
       size_t close = open + length + 1;
       int rank = RankAt(text, open);
       // & and |, which the compiler keeps free of branches.
@@ -176,13 +159,6 @@ static uint64_t Ahead(const LineMask& mask, int word, int shift) {
 // On the other layers markers are found for a whole line at once as bit
 // masks, one bit a byte: a line of 255 bytes fits in kWords 64-bit words.
 
-// mask shifted up by shift bits across words: bit p tells of byte p - shift.
-[[maybe_unused]] static uint64_t Behind(const LineMask& mask, int word,
-                                        int shift) {
-  return (mask[word] << shift) |
-         (word > 0 ? mask[word - 1] >> (64 - shift) : 0);
-}
-
 // Writes "#" at the bytes of text whose bits are set in hashes, a chunk at a
 // time: no branch per marker. May rewrite the bytes up to the next multiple
 // of 64 with their own values.
@@ -193,61 +169,96 @@ static uint64_t Ahead(const LineMask& mask, int word, int shift) {
   }
 }
 
-// Where the layer looks bytes up in a table in few instructions
-// (kRanksInLanes), the ranks of chained markers are compared in lanes. Only
-// such a layer offers LookUp, Add, Select, LanesUp and AtMost: the two
-// functions that use them are templates on the chunk, compiled only where
-// they are used.
+// Where the layer looks bytes up in tables in few instructions
+// (kRanksInLanes), the markers of a line are found in lanes: for each byte,
+// the rank of the code that the two bytes after it spell, if any, which also
+// orders the chained markers. Only such a layer offers LookUp, Add, LanesUp
+// and AtMost: the functions that use them are templates on the chunk,
+// compiled only where they are used.
+static_assert(kMarkersByAtSigns || kRanksInLanes,
+              "a layer that does not find markers from one \"@\" to the next "
+              "looks their codes up in lanes");
 
-// The rank of the two-letter codes whose letters are in the lanes of first
-// and second.
+// The ranks of a line, by word, and where a code follows.
 template <typename LaneChunk>
-static LaneChunk TwoLetterRanks(const LaneChunk& first,
-                                const LaneChunk& second) {
-  return LookUp(Add(LookUp(first, kRankTables.first.data()),
-                    LookUp(second, kRankTables.second.data())),
-                kRankTables.two_letters.data());
-}
+struct LineRanks {
+  // Byte p: the rank of the code that bytes p + 1 and p + 2 spell (a letter
+  // and "@" for a one-letter code), or kNoRank where they spell none with
+  // bytes from kLowestLetter to kHighestLetter; anything where one is
+  // another.
+  LaneChunk ranks[kWords];
+  // Bit p: bytes p + 1 and p + 2 spell a code.
+  LineMask coded;
+};
 
-// Bit p of ranked_after[w] for each word of the line at text: the marker
-// that closes at byte 64 * w + p comes first or has the same rank as the
-// marker that opens there (where both are markers), found in lanes by
-// looking up the letters of the markers that open at each byte in tables.
-// Reads 2 bytes past the last chunk of the line.
+// A byte in every lane: for the test of the bytes a code is spelt with.
+template <uint8_t kByte>
+alignas(64) inline constexpr auto kEveryByte = [] {
+  std::array<char, kChunkSize> bytes{};
+  for (char& byte : bytes) byte = static_cast<char>(kByte);
+  return bytes;
+}();
+
+// The LineRanks of the kLineWords words of the line at text. Reads 2 bytes
+// past its last chunk.
 template <int kLineWords, typename LaneChunk = Chunk>
-static void RankedAfter(const char* text, const LineMask& one,
-                        LineMask* ranked_after) {
-  // The ranks of the chunk before; none at first.
-  LaneChunk before = Load(text);
+static void RankLine(const char* text, LineRanks<LaneChunk>* line) {
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
     const char* chunk = text + kChunkSize * w;
     const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
-    LaneChunk opening =
-        Select(one[w], LookUp(first, kRankTables.one_letter.data()),
-               TwoLetterRanks(first, second));
+    const LaneChunk ranks = LookUp<kRanks>(
+        Add(LookUp<kRankRows>(first), LookUp<kRankColumns>(second)));
+    // Rows and columns hold for the bytes from kLowestLetter to
+    // kHighestLetter only: the others, less kLowestLetter, lie above the
+    // span of those.
+    const LaneChunk less =
+        Load(kEveryByte<static_cast<uint8_t>(0 - kLowestLetter)>.data());
+    const LaneChunk span =
+        Load(kEveryByte<kHighestLetter - kLowestLetter>.data());
+    line->ranks[w] = ranks;
+    line->coded[w] = ~Bits(Equal(ranks, static_cast<char>(kNoRank))) &
+                     Bits(AtMost(Add(first, less), span)) &
+                     Bits(AtMost(Add(second, less), span));
+  }
+}
+
+// Bit p of ranked_after[w] for each word of a line of the ranks line: the
+// marker that closes at byte 64 * w + p comes first or has the same rank as
+// the marker that opens there (where both are markers).
+template <int kLineWords, typename LaneChunk>
+static void RankedAfter(const LineRanks<LaneChunk>& line, const LineMask& one,
+                        LineMask* ranked_after) {
+  // The ranks of the chunk before; none at first.
+  LaneChunk before = line.ranks[0];
+#pragma GCC unroll 4
+  for (int w = 0; w < kLineWords; ++w) {
+    const LaneChunk opening = line.ranks[w];
     // The marker that closes at p opens at p - 2 when it has one letter, at
     // p - 3 otherwise.
-    LaneChunk closing = Select(Behind(one, w, 2), LanesUp<2>(before, opening),
-                               LanesUp<3>(before, opening));
-    (*ranked_after)[w] = Bits(AtMost(closing, opening));
+    const uint64_t one_letter = Behind(one, w, 2);
+    (*ranked_after)[w] =
+        (Bits(AtMost(LanesUp<2>(before, opening), opening)) & one_letter) |
+        (Bits(AtMost(LanesUp<3>(before, opening), opening)) & ~one_letter);
     before = opening;
   }
 }
 
 // The bits of every run of set bits of bits at the first of the run, the
-// third, the fifth and so on.
-static Chain EveryOtherFromTheFirst(Chain bits) {
-  constexpr Chain kEven =
-      (Chain{0x5555555555555555} << 64) | 0x5555555555555555;
-  Chain starts = bits & ~(bits << 1);
+// third, the fifth and so on; for a Chain, or a word where a line's chained
+// markers fit in 64.
+template <typename ChainBits>
+static ChainBits EveryOtherFromTheFirst(ChainBits bits) {
+  constexpr ChainBits kEven = ~ChainBits{0} / 3;  // 0x5555...
+  ChainBits starts = bits & ~(bits << 1);
   // Adding the starts at even bits carries through their runs and clears
   // them: what is left of bits is the runs that start at odd bits.
-  Chain odd_runs = bits & (bits + (starts & kEven));
+  ChainBits odd_runs = bits & (bits + (starts & kEven));
   return ((bits & ~odd_runs) & kEven) | (odd_runs & ~kEven);
 }
 
-static uint64_t ReverseWord(uint64_t x) {
+// bits in the opposite order: bit i goes to bit 63 - i.
+[[maybe_unused]] static uint64_t Reverse(uint64_t x) {
   x = ((x >> 1) & 0x5555555555555555) | ((x & 0x5555555555555555) << 1);
   x = ((x >> 2) & 0x3333333333333333) | ((x & 0x3333333333333333) << 2);
   x = ((x >> 4) & 0x0F0F0F0F0F0F0F0F) | ((x & 0x0F0F0F0F0F0F0F0F) << 4);
@@ -255,9 +266,9 @@ static uint64_t ReverseWord(uint64_t x) {
 }
 
 // bits in the opposite order: bit i goes to bit 127 - i.
-static Chain Reverse(Chain bits) {
-  return (Chain{ReverseWord(static_cast<uint64_t>(bits))} << 64) |
-         ReverseWord(static_cast<uint64_t>(bits >> 64));
+[[maybe_unused]] static Chain Reverse(Chain bits) {
+  return (Chain{Reverse(static_cast<uint64_t>(bits))} << 64) |
+         Reverse(static_cast<uint64_t>(bits >> 64));
 }
 
 // The chained markers that are not translated, from bit j of linked (marker
@@ -267,38 +278,31 @@ static Chain Reverse(Chain bits) {
 // run of markers whose left neighbour comes first, every other one is
 // blocked, from the first of the run on. Likewise from the right, from the
 // last of a run of markers whose right neighbour comes first.
-[[maybe_unused]] static Chain Blocked(Chain linked, Chain left_first) {
-  Chain right_first = (linked & ~left_first) >> 1;
+template <typename ChainBits>
+static ChainBits Blocked(ChainBits linked, ChainBits left_first) {
+  ChainBits right_first = (linked & ~left_first) >> 1;
   return EveryOtherFromTheFirst(left_first) |
          Reverse(EveryOtherFromTheFirst(Reverse(right_first)));
 }
 
 // TranslateMarkers for a line of kLineWords words with at least three "@",
 // at the bits of at.
-template <int kLineWords>
+template <int kLineWords, typename LaneChunk = Chunk>
 static void TranslateMarkersOfWords(char* text, size_t size,
                                     const LineMask& at) {
-  Classes classes;
-  Classify<kLineWords>(text, &classes);
+  LineRanks<LaneChunk> ranks;
+  RankLine<kLineWords>(text, &ranks);
 
-  // Markers by the position of their opening "@".
-  // Each mask is set word by word; a mask that is looked ahead
-  // in is clear in the word after the line.
-  LineMask pair, one, two;
+  // Markers by the position of their opening "@": a one-letter code where
+  // the next "@" but one follows, a two-letter code where the next but two
+  // does. Each mask is set word by word; a mask that is looked ahead in is
+  // clear in the word after the line.
+  LineMask one, two;
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
-    uint64_t firsts_of_pairs = 0;
-#pragma GCC unroll 16
-    for (int g = 0; g < kPairGroupCount; ++g) {
-      firsts_of_pairs |= classes.firsts[g][w] & Ahead(classes.seconds[g], w, 1);
-    }
-    pair[w] = firsts_of_pairs;
-  }
-  pair[kLineWords] = 0;
-#pragma GCC unroll 4
-  for (int w = 0; w < kLineWords; ++w) {
-    one[w] = at[w] & Ahead(classes.one_letter, w, 1) & Ahead(at, w, 2);
-    two[w] = at[w] & Ahead(pair, w, 1) & Ahead(at, w, 3);
+    const uint64_t closed_after_one = Ahead(at, w, 2);
+    one[w] = at[w] & ranks.coded[w] & closed_after_one;
+    two[w] = at[w] & ranks.coded[w] & ~closed_after_one & Ahead(at, w, 3);
   }
 
   // A marker that shares no "@" is translated. The others form chains,
@@ -341,50 +345,34 @@ static void TranslateMarkersOfWords(char* text, size_t size,
   // the rest is decided for all of them at once, without a branch or a store
   // per marker.
   Chain linked = 0, left_first = 0;
-  int first = 0;  // the first marker of word w
+  int first_of_word[kWords + 1];  // the first chained marker of word w
   ScatterMask chain_masks[kWords];
-#pragma GCC unroll 4
-  for (int w = 0; w < kLineWords; ++w)
-    chain_masks[w] = ScatterMaskOf(chained[w]);
-  if constexpr (kRanksInLanes) {
-    LineMask ranked_after;
-    RankedAfter<kLineWords>(text, one, &ranked_after);
-#pragma GCC unroll 4
-    for (int w = 0; w < kLineWords; ++w) {
-      linked |= Chain{Extract(shared[w], chain_masks[w])} << first;
-      left_first |= Chain{Extract(shared[w] & ranked_after[w], chain_masks[w])}
-                    << first;
-      first += __builtin_popcountll(chained[w]);
-    }
-  } else {
-    int previous_rank = 0;
-#pragma GCC unroll 4
-    for (int w = 0; w < kLineWords; ++w) {
-      uint64_t ranked_after = 0;  // by position: the marker before comes first
-      for (uint64_t bits = chained[w]; bits != 0; bits &= bits - 1) {
-        size_t position = 64 * static_cast<size_t>(w) +
-                          static_cast<size_t>(__builtin_ctzll(bits));
-        int rank = RankAt(text, position);
-        ranked_after |=
-            (bits & -bits) & (0 - static_cast<uint64_t>(previous_rank <= rank));
-        previous_rank = rank;
-      }
-      linked |= Chain{Extract(shared[w], chain_masks[w])} << first;
-      left_first |= Chain{Extract(shared[w] & ranked_after, chain_masks[w])}
-                    << first;
-      first += __builtin_popcountll(chained[w]);
-    }
-  }
-  Chain taken = ~Blocked(linked, left_first);
-  LineMask taken_one, taken_two;
-  first = 0;
+  first_of_word[0] = 0;
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
-    uint64_t opening =
-        Deposit(static_cast<uint64_t>(taken >> first), chain_masks[w]);
+    chain_masks[w] = ScatterMaskOf(chained[w]);
+    first_of_word[w + 1] = first_of_word[w] + __builtin_popcountll(chained[w]);
+  }
+  LineMask ranked_after;
+  RankedAfter<kLineWords>(ranks, one, &ranked_after);
+#pragma GCC unroll 4
+  for (int w = 0; w < kLineWords; ++w) {
+    linked |= Chain{Extract(shared[w], chain_masks[w])} << first_of_word[w];
+    left_first |= Chain{Extract(shared[w] & ranked_after[w], chain_masks[w])}
+                  << first_of_word[w];
+  }
+  // Most lines hold no more than 64 chained markers, decided in one word.
+  Chain taken = first_of_word[kLineWords] <= 64
+                    ? Chain{~Blocked(static_cast<uint64_t>(linked),
+                                     static_cast<uint64_t>(left_first))}
+                    : ~Blocked(linked, left_first);
+  LineMask taken_one, taken_two;
+#pragma GCC unroll 4
+  for (int w = 0; w < kLineWords; ++w) {
+    uint64_t opening = Deposit(static_cast<uint64_t>(taken >> first_of_word[w]),
+                               chain_masks[w]);
     taken_one[w] = opening & one[w];
     taken_two[w] = opening & two[w];
-    first += __builtin_popcountll(chained[w]);
   }
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {

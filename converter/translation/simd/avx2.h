@@ -25,6 +25,7 @@
 #if MARKCONV_HAS_AVX2
 #include <immintrin.h>
 
+#include <array>
 #include <cstdint>
 
 #include "converter/translation/simd/spread.h"
@@ -39,9 +40,11 @@ inline constexpr char kName[] = "avx2";
 
 // How the kernel's code finds markers on this layer (kernels/markers-inl.h):
 // by classifying all bytes of a line; the ranks of chained markers are
-// compared one by one, as no byte is looked up in a table in lanes.
+// compared in lanes, looked up in a table of 128 a block of 16 at a time
+// with the blocks that no marker needs skipped, which on chains and dense
+// text costs less than taking the chained markers one by one.
 inline constexpr bool kMarkersByAtSigns = false;
-inline constexpr bool kRanksInLanes = false;
+inline constexpr bool kRanksInLanes = true;
 
 struct Chunk {
   __m256i halves[2];
@@ -84,7 +87,8 @@ inline uint64_t Bits(const Lanes& lanes) {
              << 32;
 }
 
-inline void Fill(char* p, uint64_t bits, char c) {
+// The lanes of the set bits of bits, the inverse of Bits.
+inline Lanes LanesOf(uint64_t bits) {
   // The four bytes of a half's bits in every 32-bit part; each 16-lane half
   // picks the two it stands for, each byte to eight lanes, then one bit a
   // lane.
@@ -93,18 +97,124 @@ inline void Fill(char* p, uint64_t bits, char c) {
                        2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
   const __m256i bit_of_lane =
       _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201));
-  const __m256i splat = _mm256_set1_epi8(c);
+  Lanes lanes;
   for (int i = 0; i < 2; ++i) {
-    __m256i* at = reinterpret_cast<__m256i*>(p + 32 * i);
     __m256i spread = _mm256_shuffle_epi8(
         _mm256_set1_epi32(
             static_cast<int>(static_cast<uint32_t>(bits >> (32 * i)))),
         byte_of_lane);
-    __m256i chosen =
+    lanes.halves[i] =
         _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit_of_lane), bit_of_lane);
-    _mm256_storeu_si256(
-        at, _mm256_blendv_epi8(_mm256_loadu_si256(at), splat, chosen));
   }
+  return lanes;
+}
+
+inline void Fill(char* p, uint64_t bits, char c) {
+  const __m256i splat = _mm256_set1_epi8(c);
+  const Lanes chosen = LanesOf(bits);
+  for (int i = 0; i < 2; ++i) {
+    __m256i* at = reinterpret_cast<__m256i*>(p + 32 * i);
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), splat,
+                                               chosen.halves[i]));
+  }
+}
+
+// A table of 128 looked up a block of 16 entries at a time: step k is block
+// k XORed with block k - 1 (block 0 as it is), twice, for both 16-byte lanes
+// of a vector. A lane whose index lies in block b shuffles in the steps 0 to
+// b, whose XOR is block b, and gets zero from the others, where its index
+// less 16 k is negative.
+template <const std::array<uint8_t, 128>& kTable>
+alignas(32) inline constexpr auto kLookUpSteps = [] {
+  std::array<std::array<uint8_t, 32>, 8> steps{};
+  for (size_t k = 0; k < 8; ++k) {
+    for (size_t i = 0; i < 32; ++i) {
+      steps[k][i] =
+          static_cast<uint8_t>(kTable[16 * k + i % 16] ^
+                               (k > 0 ? kTable[16 * (k - 1) + i % 16] : 0));
+    }
+  }
+  return steps;
+}();
+
+// 16 k in every byte, for step k.
+alignas(32) inline constexpr auto kStepStarts = [] {
+  std::array<std::array<uint8_t, 32>, 8> starts{};
+  for (size_t k = 0; k < 8; ++k) {
+    for (uint8_t& start : starts[k]) start = static_cast<uint8_t>(16 * k);
+  }
+  return starts;
+}();
+
+// Whether every byte of step is the first.
+constexpr bool IsUniform(const std::array<uint8_t, 32>& step) {
+  for (uint8_t byte : step) {
+    if (byte != step[0]) return false;
+  }
+  return true;
+}
+
+inline __m256i LoadVector(const std::array<uint8_t, 32>& bytes) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes.data()));
+}
+
+// found XORed with the steps from kStep on of the lookup of index, whose
+// lanes are below 128, found zero at step 0; a step of zeros, a block equal
+// to the one before, is left out.
+template <const std::array<uint8_t, 128>& kTable, int kStep = 0>
+[[gnu::always_inline]] inline __m256i LookUpSteps(__m256i index,
+                                                  __m256i found) {
+  constexpr auto& kSteps = kLookUpSteps<kTable>;
+  if constexpr (kStep == 8) {
+    return found;
+  } else if constexpr (IsUniform(kSteps[kStep]) && kSteps[kStep][0] == 0) {
+    return LookUpSteps<kTable, kStep + 1>(index, found);
+  } else if constexpr (kStep == 0 && IsUniform(kSteps[0])) {
+    // Every lane sees step 0: a block 0 of one value is that value.
+    return LookUpSteps<kTable, 1>(
+        index, _mm256_set1_epi8(static_cast<char>(kSteps[0][0])));
+  } else {
+    const __m256i below =
+        _mm256_sub_epi8(index, LoadVector(kStepStarts[kStep]));
+    return LookUpSteps<kTable, kStep + 1>(
+        index, _mm256_xor_si256(found, _mm256_shuffle_epi8(
+                                           LoadVector(kSteps[kStep]), below)));
+  }
+}
+
+// The bytes of kTable at the low 7 bits of the bytes of indices. Always
+// inlined, so that the steps of all lookups of a chunk interleave.
+template <const std::array<uint8_t, 128>& kTable>
+[[gnu::always_inline]] inline Chunk LookUp(const Chunk& indices) {
+  const __m256i low7 = _mm256_set1_epi8(0x7F);
+  return {{LookUpSteps<kTable>(_mm256_and_si256(indices.halves[0], low7),
+                               _mm256_setzero_si256()),
+           LookUpSteps<kTable>(_mm256_and_si256(indices.halves[1], low7),
+                               _mm256_setzero_si256())}};
+}
+inline Chunk Add(const Chunk& a, const Chunk& b) {
+  return {{_mm256_add_epi8(a.halves[0], b.halves[0]),
+           _mm256_add_epi8(a.halves[1], b.halves[1])}};
+}
+// chunk moved up by kShift lanes, the last kShift lanes of before in its
+// first ones.
+template <int kShift>
+Chunk LanesUp(const Chunk& before, const Chunk& chunk) {
+  // Each half of chunk behind the 16 bytes before it: the byte shift works
+  // within the two 16-byte lanes of a vector.
+  const __m256i ahead_of_low =
+      _mm256_permute2x128_si256(before.halves[1], chunk.halves[0], 0x21);
+  const __m256i ahead_of_high =
+      _mm256_permute2x128_si256(chunk.halves[0], chunk.halves[1], 0x21);
+  return {{_mm256_alignr_epi8(chunk.halves[0], ahead_of_low, 16 - kShift),
+           _mm256_alignr_epi8(chunk.halves[1], ahead_of_high, 16 - kShift)}};
+}
+// The lanes where the byte of a is at most that of b, unsigned.
+inline Lanes AtMost(const Chunk& a, const Chunk& b) {
+  return {{_mm256_cmpeq_epi8(_mm256_min_epu8(a.halves[0], b.halves[0]),
+                             a.halves[0]),
+           _mm256_cmpeq_epi8(_mm256_min_epu8(a.halves[1], b.halves[1]),
+                             a.halves[1])}};
 }
 
 inline void SpreadEight(char* to, const char* from, unsigned mask, char fill) {

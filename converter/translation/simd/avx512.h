@@ -89,18 +89,13 @@ inline void Spread(char* to, const char* from, uint64_t after, char fill) {
                      fills, second, _mm512_maskz_compress_epi8(rest, bytes)));
 }
 
-// The bytes of table (128 of them) at the low 7 bits of the bytes of
-// indices.
-inline Chunk LookUp(Chunk indices, const uint8_t* table) {
-  return _mm512_permutex2var_epi8(
-      Load(reinterpret_cast<const char*>(table)), indices,
-      Load(reinterpret_cast<const char*>(table) + 64));
+// The bytes of kTable at the low 7 bits of the bytes of indices.
+template <const std::array<uint8_t, 128>& kTable>
+Chunk LookUp(Chunk indices) {
+  const char* table = reinterpret_cast<const char*>(kTable.data());
+  return _mm512_permutex2var_epi8(Load(table), indices, Load(table + 64));
 }
 inline Chunk Add(Chunk a, Chunk b) { return _mm512_add_epi8(a, b); }
-// The bytes of yes where bits are set, of no elsewhere.
-inline Chunk Select(uint64_t bits, Chunk yes, Chunk no) {
-  return _mm512_mask_blend_epi8(bits, no, yes);
-}
 // chunk moved up by kShift lanes, the last kShift lanes of before in its
 // first ones.
 template <int kShift>

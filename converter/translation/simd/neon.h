@@ -22,6 +22,7 @@
 #if MARKCONV_HAS_NEON
 #include <arm_neon.h>
 
+#include <array>
 #include <cstdint>
 
 #include "converter/translation/simd/bit_scatter.h"
@@ -188,15 +189,14 @@ inline void Fill(char* p, uint64_t bits, char c) {
   }
 }
 
-// The bytes of table (128 of them) at the low 7 bits of the bytes of
-// indices: the first 64 by one lookup, the others by a second one that
-// keeps the first's result for indices below 64.
-inline Chunk LookUp(const Chunk& indices, const uint8_t* table) {
+// The bytes of kTable at the low 7 bits of the bytes of indices (LookUp128).
+template <const std::array<uint8_t, 128>& kTable>
+Chunk LookUp(const Chunk& indices) {
   Chunk found;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     found.parts[i] =
-        LookUp128(table, vandq_u8(indices.parts[i], vdupq_n_u8(0x7F)));
+        LookUp128(kTable.data(), vandq_u8(indices.parts[i], vdupq_n_u8(0x7F)));
   }
   return found;
 }
@@ -205,16 +205,6 @@ inline Chunk Add(const Chunk& a, const Chunk& b) {
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) sum.parts[i] = vaddq_u8(a.parts[i], b.parts[i]);
   return sum;
-}
-// The bytes of yes where bits are set, of no elsewhere.
-inline Chunk Select(uint64_t bits, const Chunk& yes, const Chunk& no) {
-  const Lanes chosen = FromBits(bits);
-  Chunk selected;
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    selected.parts[i] = vbslq_u8(chosen.parts[i], yes.parts[i], no.parts[i]);
-  }
-  return selected;
 }
 // chunk moved up by kShift lanes, the last kShift lanes of before in its
 // first ones.

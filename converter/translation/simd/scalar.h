@@ -26,12 +26,13 @@
 // over the set bits of a mask) and Extract (the bits of a word at the set
 // bits of a mask, packed low), with the mask in the form ScatterMaskOf gives,
 // made once for all the words it serves. A layer that looks bytes up in a
-// table of 128 in few instructions also offers LookUp, Add (bytes added),
-// Select (bytes of one chunk or another by a mask), LanesUp (a chunk moved up
-// by lanes, the top of the one before coming in) and AtMost (unsigned
-// compare), and says so with kRanksInLanes. Each layer also names itself
-// (kName, as MARKCONV_KERNEL gives it) and says whether its kernel finds the
-// markers of a line from one "@" to the next (kMarkersByAtSigns).
+// table of 128 in few instructions also offers LookUp (the bytes of a table
+// given as a template argument at the low 7 bits of each byte), Add (bytes
+// added), LanesUp (a chunk moved up by lanes, the top of the one before
+// coming in) and AtMost (unsigned compare), and says so with kRanksInLanes.
+// Each layer also names itself (kName, as MARKCONV_KERNEL gives it) and says
+// whether its kernel finds the markers of a line from one "@" to the next
+// (kMarkersByAtSigns).
 namespace simd::scalar {
 
 inline constexpr char kName[] = "scalar";
