@@ -40,6 +40,18 @@ class Chain {
     if (shift >= 64) return {a.high_ >> (shift - 64), 0};
     return {(a.low_ >> shift) | (a.high_ << (64 - shift)), a.high_ >> shift};
   }
+  // Division by a divisor of 32 bits, 32 bits of the dividend at a time.
+  friend constexpr Chain operator/(Chain a, uint32_t divisor) {
+    uint64_t parts[4] = {a.high_ >> 32, a.high_ & 0xFFFFFFFF, a.low_ >> 32,
+                         a.low_ & 0xFFFFFFFF};
+    uint64_t remainder = 0;
+    for (uint64_t& part : parts) {
+      const uint64_t dividend = (remainder << 32) | part;
+      part = dividend / divisor;
+      remainder = dividend % divisor;
+    }
+    return {(parts[0] << 32) | parts[1], (parts[2] << 32) | parts[3]};
+  }
   constexpr Chain& operator|=(Chain other) { return *this = *this | other; }
 
  private:
