@@ -21,7 +21,14 @@ The corpora are written twice, each time with a table of its own: in /dev/shm
 on a loop device over an image in /dev/shm and removes again (which needs
 root, mkfs.ext4 of e2fsprogs, losetup and mount; without them the second
 table is left out, saying why). --work names one folder to run in instead of
-both. Last, markconv's peak memory at 1 MiB and at 1 GiB of input. --kernel
+both. Then, on tmpfs, the processors markconv takes: for each corpus its
+wall time and processor time (user and system) by default and held to one
+processor (taskset -c 0), on an idle machine, under a busy loop on every
+processor, and in a control group with a quota of one processor (cgroup v2
+cpu.max "100000 100000", or v1 cpu.cfs_quota_us over cpu.cfs_period_us, as
+docker --cpus=1 sets; left out, saying why, where no control group can be
+made), with the baseline's beside it; --no-processors leaves that out.
+Last, markconv's peak memory at 1 MiB and at 1 GiB of input. --kernel
 makes markconv (and the baseline) run the kernel named, through
 MARKCONV_KERNEL; the header says which kernel ran. A kernel this processor
 does not run, named by --kernel or MARKCONV_KERNEL, ends the script before
@@ -53,7 +60,8 @@ def build(build_dir):
 
 
 def run(argv, cwd, stdout=None):
-    """Runs argv; returns (wall seconds, user seconds, peak KiB)."""
+    """Runs argv; returns (wall seconds, processor seconds, peak KiB): the
+    processor time is the user and system time of argv and its children."""
     out = open(stdout, "wb") if stdout else subprocess.DEVNULL
     start = time.perf_counter()
     child = subprocess.Popen(argv, cwd=cwd, stdout=out,
@@ -64,7 +72,7 @@ def run(argv, cwd, stdout=None):
         out.close()
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("failed: %s" % " ".join(argv))
-    return wall, usage.ru_utime, usage.ru_maxrss
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def sha256(path):
@@ -134,15 +142,79 @@ class Many:
                 os.remove(lis)
 
 
-def measure(commands, place, runs):
-    """Runs each command once a round, in turn; returns the median walls."""
+def measure(commands, place, runs, processor=False):
+    """Runs each command once a round, in turn; returns the median walls, or
+    the median (wall, processor time) pairs where processor is true."""
     samples = {name: [] for name, _ in commands}
     for _ in range(runs):
         for name, command in commands:
             place.reset()
-            samples[name].append(command()[0])
+            samples[name].append(command()[:2])
     place.reset()
-    return {name: statistics.median(walls) for name, walls in samples.items()}
+    medians = {}
+    for name, pairs in samples.items():
+        wall = statistics.median(pair[0] for pair in pairs)
+        cpu = statistics.median(pair[1] for pair in pairs)
+        medians[name] = (wall, cpu) if processor else wall
+    return medians
+
+
+@contextlib.contextmanager
+def busy_loops():
+    """A busy loop on every processor of the machine while it lasts."""
+    loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+             for _ in range(os.cpu_count())]
+    try:
+        time.sleep(0.5)
+        yield
+    finally:
+        for loop in loops:
+            loop.kill()
+        for loop in loops:
+            loop.wait()
+
+
+@contextlib.contextmanager
+def one_processor_group():
+    """Yields the argv prefix that runs a command in a new control group
+    with a quota of one processor, or (None, why) where none can be made;
+    the group goes again afterwards."""
+    name = "markconv-bench-%d" % os.getpid()
+    v2 = "/sys/fs/cgroup/cgroup.controllers"
+    folder, files = None, None
+    try:
+        if os.path.exists(v2):
+            with open(v2) as f:
+                if "cpu" not in f.read().split():
+                    raise OSError("cgroup v2 without the cpu controller")
+            folder = os.path.join("/sys/fs/cgroup", name)
+            os.mkdir(folder)
+            files = {"cpu.max": "100000 100000"}
+        else:
+            for hierarchy in ("cpu", "cpu,cpuacct"):
+                if os.path.isdir(os.path.join("/sys/fs/cgroup", hierarchy)):
+                    folder = os.path.join("/sys/fs/cgroup", hierarchy, name)
+                    break
+            if folder is None:
+                raise OSError("no cpu control group hierarchy")
+            os.mkdir(folder)
+            files = {"cpu.cfs_period_us": "100000",
+                     "cpu.cfs_quota_us": "100000"}
+        for file, value in files.items():
+            with open(os.path.join(folder, file), "w") as f:
+                f.write(value)
+    except OSError as error:
+        if folder and os.path.isdir(folder):
+            os.rmdir(folder)
+        yield None, "no control group with a quota: %s" % error
+        return
+    procs = os.path.join(folder, "cgroup.procs")
+    try:
+        yield ["sh", "-c", 'echo $$ > %s && exec "$@"' % procs, "sh"], (
+            "cgroup %s" % ("v2 cpu.max" if "cpu.max" in files
+                           else "v1 cpu.cfs_quota_us"))
+    finally:
+        os.rmdir(folder)
 
 
 @contextlib.contextmanager
@@ -317,6 +389,72 @@ class Bench:
         print(flush=True)
         shutil.rmtree(work, ignore_errors=True)
 
+    def processors(self, work):
+        """Wall and processor time by default and on one processor, idle,
+        busy and under a quota of one processor, for every corpus."""
+        args = self.args
+        builds = [("new", self.markconv)]
+        if args.baseline:
+            builds.insert(0, ("old", args.baseline))
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        size = args.size_mib << 20
+        print("processors: %d MiB corpora in %s, median of %d interleaved "
+              "runs; cpu is user + system; one: taskset -c 0" %
+              (args.size_mib, work, args.runs))
+        print()
+        with one_processor_group() as (group, about):
+            print("quota: %s" % about)
+            print()
+            print("| corpus | build | idle wall | one wall | idle cpu | "
+                  "one cpu | cpu ÷ one | busy wall | busy one | ÷ one | "
+                  "quota wall | quota one | ÷ one |")
+            print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+            for kind, _ in self.kinds:
+                seed = self.all_kinds.index(kind) + 1
+                place = Single(os.path.join(work, kind),
+                               self.corpus_file(work, kind, size, seed))
+                commands = []
+                for build, binary in builds:
+                    commands += [
+                        (build, lambda b=binary: run([b, "IN.TXT"],
+                                                     place.folder)),
+                        (build + " one", lambda b=binary: run(
+                            ["taskset", "-c", "0", b, "IN.TXT"],
+                            place.folder)),
+                    ]
+                idle = measure(commands, place, args.runs, processor=True)
+                with busy_loops():
+                    busy = measure(commands, place, args.runs, processor=True)
+                quota = None
+                if group:
+                    quota = measure(
+                        [(name, lambda b=binary, one=one: run(
+                            group + (["taskset", "-c", "0"] if one else [])
+                            + [b, "IN.TXT"], place.folder))
+                         for build, binary in builds
+                         for name, one in ((build, False),
+                                           (build + " one", True))],
+                        place, args.runs, processor=True)
+                for build, _ in builds:
+                    mine, one = idle[build], idle[build + " one"]
+                    row = "| %s | %s | %.3f s | %.3f s | %.3f s | %.3f s | " \
+                          "%.2f | %.3f s | %.3f s | %.2f | " % (
+                              kind, build, mine[0], one[0], mine[1], one[1],
+                              mine[1] / one[1], busy[build][0],
+                              busy[build + " one"][0],
+                              busy[build][0] / busy[build + " one"][0])
+                    if quota:
+                        row += "%.3f s | %.3f s | %.2f |" % (
+                            quota[build][0], quota[build + " one"][0],
+                            quota[build][0] / quota[build + " one"][0])
+                    else:
+                        row += "— | — | — |"
+                    print(row, flush=True)
+                shutil.rmtree(place.folder)
+        print(flush=True)
+        shutil.rmtree(work, ignore_errors=True)
+
     def peak_memory(self, work):
         """Peak memory does not grow with the input. GNU time execs markconv
         from a small process, so the peak it reports is markconv's own."""
@@ -349,6 +487,8 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"))
     parser.add_argument("--work", help="the one folder to run in, in place "
                         "of tmpfs and the ext4 disk")
+    parser.add_argument("--no-processors", action="store_true",
+                        help="leave out the table of the processors taken")
     args = parser.parse_args()
 
     markconv, corpus = build(args.build_dir)
@@ -369,7 +509,8 @@ def main():
     print("markconv benchmark: kernel %s (of %s), %d cores"
           % (kernel, supported.strip(), os.cpu_count()))
     print()
-    tmpfs = "/dev/shm/markconv-bench"
+    # A folder of this run's own: runs at once never share one.
+    tmpfs = "/dev/shm/markconv-bench-%d" % os.getpid()
     if args.work:
         bench.tables(os.path.abspath(args.work), "in the folder given")
     else:
@@ -380,6 +521,8 @@ def main():
             else:
                 print("ext4 on a loop device: left out, %s" % why_not)
                 print()
+    if not args.no_processors:
+        bench.processors(os.path.abspath(args.work) if args.work else tmpfs)
     bench.peak_memory(os.path.abspath(args.work) if args.work else tmpfs)
 
 

@@ -1,105 +1,84 @@
 #include "converter/block_reader.h"
 
 #include <cstring>
-#include <system_error>
-#include <utility>
 
 namespace {
 
-constexpr char kCtrlZ = 26;
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
 
-// Where the lines are taken faster than the blocks are read, reading ahead
-// only adds the waking of two threads to each block: after this many blocks
-// in a row that were not read yet when the lines came to them, the rest is
-// read on the caller's thread again.
-constexpr int kWaitsToStop = 3;
+// The last CR among the size bytes of text, where the bytes after it (and
+// after its LF) are fewer than a line keeps; null where there is none, as
+// then the line under way has its kept bytes in text already.
+const char* LastCr(const char* text, size_t size) {
+  const size_t first =
+      size > kKeptLineBytes + 1 ? size - (kKeptLineBytes + 1) : 0;
+  for (size_t at = size; at > first; --at) {
+    if (text[at - 1] == kCr) return text + at - 1;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
-BlockReader::BlockReader(FileSystem& file_system, FileHandle file,
-                         ConversionFailure& failure, Storage& storage)
-    : file_system_(file_system),
-      file_(file),
-      failure_(failure),
-      block_(storage.bytes[0]),
-      spare_(storage.bytes[1]) {}
+BlockReader::BlockReader(FileSystem& file_system, FileHandle file)
+    : file_system_(file_system), file_(file) {}
 
-BlockReader::~BlockReader() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
-}
-
-void BlockReader::StartReadingAhead() {
-  if (exhausted_ || failure_.failed()) return;
-  asked_ = true;
-  try {
-    thread_ = std::thread([this] { ReadAhead(); });
-    reading_ahead_ = true;
-  } catch (const std::system_error&) {
-    asked_ = false;
-  }
-}
-
-void BlockReader::ReadAhead() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return asked_ || stopping_; });
-    if (stopping_) return;
-    asked_ = false;
-    char* into = spare_;
-    lock.unlock();
+void BlockReader::ReadNext(BlockJob& job) {
+  job.start = next_start_;
+  job.last = false;
+  job.read_code = kSuccess;
+  std::memcpy(job.text, carried_, carried_size_);
+  size_t size = carried_size_;
+  // A file can give fewer bytes than asked for before its end (a pipe, a
+  // file system over a network): the block is filled up to its end.
+  while (size < BlockJob::kTextSize) {
     size_t got = 0;
-    int code = file_system_.Read(file_, into, kBlockSize, &got);
-    lock.lock();
-    ahead_code_ = code;
-    ahead_got_ = got;
-    done_ = true;
-    changed_.notify_all();
+    int code = file_system_.Read(file_, job.text + size,
+                                 BlockJob::kTextSize - size, &got);
+    if (code != kSuccess) {
+      job.read_code = code;
+      job.last = true;
+      break;
+    }
+    if (got == 0) {
+      job.last = true;
+      break;
+    }
+    size += got;
   }
-}
-
-int BlockReader::ReadNext(size_t* got) {
-  if (!reading_ahead_) {
-    std::swap(block_, spare_);
-    return file_system_.Read(file_, block_, kBlockSize, got);
+  std::memset(job.text + size, 0, kReadPastText);
+  carried_size_ = 0;
+  next_start_ = LineState{};
+  if (job.last) {
+    job.size = size;
+    return;
   }
-  std::unique_lock lock(mutex_);
-  waits_ = done_ ? 0 : waits_ + 1;
-  changed_.wait(lock, [this] { return done_; });
-  done_ = false;
-  std::swap(block_, spare_);
-  *got = ahead_got_;
-  // The block after the one just taken in hand is read while its lines are
-  // taken; after the end, or a failure, nothing more is read.
-  reading_ahead_ = waits_ < kWaitsToStop;
-  asked_ = reading_ahead_ && ahead_code_ == kSuccess && ahead_got_ > 0;
-  if (asked_) changed_.notify_all();
-  return ahead_code_;
-}
-
-bool BlockReader::Available() {
-  if (position_ < end_) return true;
-  if (exhausted_ || failure_.failed()) return false;
-  size_t got = 0;
-  int code = ReadNext(&got);
-  failure_.Note(code);
-  if (code != kSuccess) return false;
-  if (got == 0) {
-    exhausted_ = true;
-    return false;
+  // The end of the lines of the block: behind its last CR, and the LF that
+  // follows it.
+  const char* cr = LastCr(job.text, size);
+  size_t end = size;
+  if (cr == nullptr) {
+    // A line longer than is kept ends the block.
+    next_start_.column = kKeptLineBytes;
+  } else {
+    size_t after = static_cast<size_t>(cr - job.text) + 1;
+    if (after == size) {
+      next_start_.after_cr = true;
+    } else {
+      if (job.text[after] == kLf) ++after;
+      size_t rest = size - after;
+      if (rest < static_cast<size_t>(kKeptLineBytes)) {
+        std::memcpy(carried_, job.text + after, rest);
+        carried_size_ = rest;
+        end = after;
+      } else {
+        // What is kept of the line is all in this block.
+        next_start_.column = kKeptLineBytes;
+      }
+    }
   }
-  position_ = 0;
-  end_ = got;
-  std::memset(block_ + end_, 0, kReadAhead);
-  return true;
-}
-
-bool BlockReader::AtEnd() {
-  if (failure_.failed() || !Available()) return true;
-  return block_[position_] == kCtrlZ;
+  job.size = end;
+  // Behind the lines the block ends with, as behind its end.
+  std::memset(job.text + end, 0, kReadPastText);
 }

@@ -1,11 +1,6 @@
 #include "converter/block_reader.h"
 
-#include <algorithm>
-#include <chrono>
-#include <mutex>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -14,167 +9,142 @@
 
 namespace {
 
-BlockReader::Storage storage;
+constexpr size_t kBlock = BlockJob::kTextSize;
 
-// The bytes the reader gives for the file IN, taken `step` at a time up to a
-// Ctrl-Z, and whether it failed; read ahead, once the first block is in
-// hand, when ahead is true.
-std::string ReadAll(MemoryFileSystem& file_system, size_t step, bool ahead,
-                    ConversionFailure* failure) {
+BlockJob job;
+
+struct Block {
+  std::string text;
+  LineState start;
+  bool last;
+  int read_code;
+};
+
+// The blocks the reader gives for the file IN of file_system.
+std::vector<Block> ReadBlocks(MemoryFileSystem& file_system) {
   FileHandle file = kNoFile;
   EXPECT_EQ(file_system.OpenForReading(PathName("IN"), &file), kSuccess);
-  std::string bytes;
-  {
-    BlockReader reader(file_system, file, *failure, storage);
-    if (ahead && !reader.AtEnd()) reader.StartReadingAhead();
-    while (!reader.AtEnd()) {
-      EXPECT_GT(reader.unread_size(), 0u);
-      // Like the conversion, take no Ctrl-Z: the reader ends there.
-      std::string_view unread(reader.unread(),
-                              std::min(step, reader.unread_size()));
-      size_t count = std::min(unread.size(), unread.find('\x1a'));
-      EXPECT_GT(count, 0u);
-      bytes.append(reader.unread(), count);
-      // What is in hand stays as it was while the next block is read.
-      std::fill_n(reader.unread(), count, '?');
-      reader.Consume(count);
-    }
-  }
+  BlockReader reader(file_system, file);
+  std::vector<Block> blocks;
+  do {
+    reader.ReadNext(job);
+    EXPECT_LE(job.size, kBlock);
+    // Behind the text, zeros up to where the kernels read.
+    EXPECT_EQ(std::string(job.text + job.size, kReadPastText),
+              std::string(kReadPastText, '\0'));
+    blocks.push_back(
+        {std::string(job.text, job.size), job.start, job.last, job.read_code});
+  } while (!job.last && blocks.size() < 100);
   EXPECT_EQ(file_system.Close(file), kSuccess);
-  return bytes;
+  return blocks;
 }
 
-TEST(BlockReaderTest, GivesTheBytesUpToTheFirstCtrlZ) {
-  std::string big;
-  while (big.size() < 3 * BlockReader::kBlockSize) big += "some line\r\n";
-  struct Case {
+std::vector<Block> ReadBlocks(const std::string& contents, size_t most) {
+  ShortReadFileSystem file_system(most);
+  file_system.AddFile("IN", contents);
+  return ReadBlocks(file_system);
+}
+
+std::string Lines(size_t size) {
+  std::string text;
+  while (text.size() < size) text += "a line of text\r\n";
+  text.resize(size);
+  return text;
+}
+
+TEST(BlockReaderTest, BlocksStartWhereALineStartsAndHoldTheFileInOrder) {
+  // The first block's last CR, and 197 bytes after it.
+  const std::string head = Lines(kBlock - 200) + "x\r\n";
+  const struct Case {
+    const char* what;
     std::string contents;
-    std::string expected;
+    // The second block's start, and the length of the first.
+    LineState start;
+    size_t first;
   } cases[] = {
-      {"", ""},
-      {"\x1a", ""},
-      {"A\r\nB\x1a"
-       "C",
-       "A\r\nB"},
-      {std::string("t\0x", 3), std::string("t\0x", 3)},
-      {big, big},
-      {big + "\x1a" + big, big},
+      {"a line cut between blocks",
+       head + std::string(400, 'y') + "\r\n",
+       {},
+       head.size()},
+      {"a CR LF across two blocks",
+       Lines(kBlock - 1 - 16) + std::string(16, 'z') + "\r\nnext\r\n",
+       {.column = 0, .after_cr = true},
+       kBlock},
+      {"a CR LF at the end of a block", Lines(kBlock) + "next\r\n", {}, kBlock},
+      {"255 bytes after the last CR",
+       Lines(kBlock - 258) + "\r\n" + std::string(2000, 'k') + "\r\n",
+       {.column = 255, .after_cr = false},
+       kBlock},
+      {"254 bytes after it",
+       Lines(kBlock - 254 - 2) + "\r\n" + std::string(254 + 10, 'k') + "\r\n",
+       {},
+       kBlock - 254},
+      {"no CR in a block",
+       std::string(kBlock + 10, 'n') + "\r\n",
+       {.column = 255, .after_cr = false},
+       kBlock},
+      {"a lone CR with a long line after it",
+       Lines(kBlock - 1000) + "\r" + std::string(5000, 'q'),
+       {.column = 255, .after_cr = false},
+       kBlock},
   };
   for (const Case& c : cases) {
-    for (size_t step : {size_t{1}, size_t{100}, BlockReader::kBlockSize}) {
-      for (bool ahead : {false, true}) {
-        MemoryFileSystem file_system;
-        file_system.AddFile("IN", c.contents);
-        ConversionFailure failure;
-        EXPECT_EQ(ReadAll(file_system, step, ahead, &failure), c.expected)
-            << "step " << step << (ahead ? ", read ahead" : "");
-        EXPECT_FALSE(failure.failed());
-      }
+    SCOPED_TRACE(c.what);
+    for (size_t most : {kBlock, size_t{4099}, size_t{65536}}) {
+      SCOPED_TRACE(most);
+      std::vector<Block> blocks = ReadBlocks(c.contents, most);
+      ASSERT_EQ(blocks.size(), 2u);
+      EXPECT_EQ(blocks[0].text.size(), c.first);
+      EXPECT_EQ(blocks[0].start.column, 0);
+      EXPECT_FALSE(blocks[0].start.after_cr);
+      EXPECT_FALSE(blocks[0].last);
+      EXPECT_EQ(blocks[1].start.column, c.start.column);
+      EXPECT_EQ(blocks[1].start.after_cr, c.start.after_cr);
+      EXPECT_TRUE(blocks[1].last);
+      EXPECT_TRUE(blocks[0].text + blocks[1].text == c.contents);
     }
   }
 }
 
-TEST(BlockReaderTest, TheBytesAfterTheUnreadOnesCanBeRead) {
-  ShortReadFileSystem file_system(5);
-  file_system.AddFile("IN", "abcdefghij");
-  FileHandle file = kNoFile;
-  ASSERT_EQ(file_system.OpenForReading(PathName("IN"), &file), kSuccess);
-  ConversionFailure failure;
-  BlockReader reader(file_system, file, failure, storage);
-  ASSERT_FALSE(reader.AtEnd());
-  EXPECT_EQ(std::string(reader.unread(), reader.unread_size()), "abcde");
-  // They hold no byte of the file, though the next read has them.
-  EXPECT_EQ(std::string(reader.unread() + 5, BlockReader::kReadAhead),
-            std::string(BlockReader::kReadAhead, '\0'));
-  EXPECT_EQ(file_system.Close(file), kSuccess);
+TEST(BlockReaderTest, TheFilesEndMakesTheLastBlock) {
+  const struct Case {
+    std::string contents;
+    size_t blocks;
+  } cases[] = {
+      {"", 1},
+      {"A\r\nB", 1},
+      {Lines(kBlock - 1), 1},
+      // A full block is not known to be the last before the next read.
+      {Lines(kBlock), 2},
+      {Lines(3 * kBlock + 7), 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<Block> blocks = ReadBlocks(c.contents, kBlock);
+    ASSERT_EQ(blocks.size(), c.blocks) << c.contents.size();
+    std::string all;
+    for (const Block& block : blocks) {
+      all += block.text;
+      EXPECT_EQ(block.read_code, kSuccess);
+    }
+    EXPECT_TRUE(all == c.contents);
+    EXPECT_TRUE(blocks.back().last);
+  }
 }
 
-// What ReadAll takes from contents, 1000 bytes at a time, where the read
-// of the byte at_byte fails with 154.
-std::string ReadAllFailingAt(const std::string& contents, uint64_t at_byte,
-                             bool ahead, ConversionFailure* failure) {
+TEST(BlockReaderTest, AFailedReadMakesTheLastBlockWithItsCode) {
+  const std::string contents = Lines(3 * kBlock);
   MemoryFileSystem file_system;
   file_system.AddFile("IN", contents);
   file_system.Inject({.operation = MemoryFileSystem::Operation::kRead,
                       .name = "IN",
                       .code = 154,
-                      .at_byte = at_byte});
-  return ReadAll(file_system, 1000, ahead, failure);
-}
-
-TEST(BlockReaderTest, AFailedReadEndsTheDataAndIsNoted) {
-  std::string contents;
-  while (contents.size() < 3 * BlockReader::kBlockSize) contents += "line\r\n";
-  const uint64_t fault = BlockReader::kBlockSize + 300000;
-  for (bool ahead : {false, true}) {
-    ConversionFailure failure;
-    std::string bytes = ReadAllFailingAt(contents, fault, ahead, &failure);
-    EXPECT_TRUE(failure.failed());
-    EXPECT_EQ(failure.code(), 154);
-    EXPECT_EQ(bytes, contents.substr(0, bytes.size()));
-    EXPECT_LE(bytes.size(), fault);
-    EXPECT_GE(bytes.size(), BlockReader::kBlockSize);
-  }
-}
-
-// A block read ahead that the data never comes to, as a Ctrl-Z ends it
-// first, fails nothing, though its read failed.
-TEST(BlockReaderTest, AFailedReadAfterTheCtrlZIsNotNoted) {
-  std::string contents;
-  while (contents.size() < BlockReader::kBlockSize) contents += "line\r\n";
-  const std::string head = contents.substr(0, BlockReader::kBlockSize - 10);
-  contents = head + "\x1a" + contents + contents;
-  for (bool ahead : {false, true}) {
-    ConversionFailure failure;
-    EXPECT_EQ(
-        ReadAllFailingAt(contents, BlockReader::kBlockSize, ahead, &failure),
-        head);
-    EXPECT_FALSE(failure.failed());
-  }
-}
-
-// A file system in memory whose reads take a while, longer than taking the
-// lines of a block does even in a build for the sanitizers, and which tells
-// which thread made each read.
-class SlowReadFileSystem : public MemoryFileSystem {
- public:
-  [[nodiscard]] int Read(FileHandle file, char* buffer, size_t size,
-                         size_t* got) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    {
-      std::lock_guard lock(readers_mutex_);
-      readers_.push_back(std::this_thread::get_id());
-    }
-    return MemoryFileSystem::Read(file, buffer, size, got);
-  }
-
-  std::vector<std::thread::id> readers() {
-    std::lock_guard lock(readers_mutex_);
-    return readers_;
-  }
-
- private:
-  std::mutex readers_mutex_;
-  std::vector<std::thread::id> readers_;
-};
-
-// Reading ahead gains only while the lines take longer than the reads: a
-// caller that waits for every block reads them itself again.
-TEST(BlockReaderTest, ACallerThatWaitsForTheBlocksReadsThemItself) {
-  std::string contents;
-  while (contents.size() < 8 * BlockReader::kBlockSize) contents += "line\r\n";
-  SlowReadFileSystem file_system;
-  file_system.AddFile("IN", contents);
-  ConversionFailure failure;
-  EXPECT_EQ(ReadAll(file_system, BlockReader::kBlockSize, true, &failure),
-            contents);
-  EXPECT_FALSE(failure.failed());
-  std::vector<std::thread::id> readers = file_system.readers();
-  ASSERT_GE(readers.size(), 9u);
-  const std::thread::id caller = std::this_thread::get_id();
-  EXPECT_EQ(readers.front(), caller);
-  EXPECT_NE(readers[1], caller);
-  EXPECT_EQ(readers.back(), caller);
+                      .at_byte = kBlock + 3000});
+  std::vector<Block> blocks = ReadBlocks(file_system);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].read_code, kSuccess);
+  EXPECT_TRUE(blocks[0].text == contents.substr(0, blocks[0].text.size()));
+  EXPECT_EQ(blocks[1].read_code, 154);
+  EXPECT_TRUE(blocks[1].last);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ int MakeNewFile(FileSystem& file_system, FolderHandle folder,
 // another run's placeholder could have been read under it. Closes source.
 void WriteOutput(FileSystem& file_system, FolderHandle folder,
                  const DerivedNames& names, const NewFileModel& model,
-                 const FileIdentity* read_in_place,
+                 const FileIdentity* read_in_place, int processors,
                  ConversionFailure& failure) {
   const NameInFolder output_name(folder, names.output());
   PathName new_name;
@@ -100,7 +100,7 @@ void WriteOutput(FileSystem& file_system, FolderHandle folder,
     failure.Note(file_system.CopyPermissions(output_name, model, output));
   }
   if (!failure.failed()) {
-    TranslateLines(file_system, model.source, output, failure);
+    TranslateLines(file_system, model.source, output, failure, processors);
   }
   failure.Note(file_system.Close(model.source));
   if (output == kNoFile) return;
@@ -123,7 +123,8 @@ void WriteOutput(FileSystem& file_system, FolderHandle folder,
 // Converts the file called name, which OpenFolder found in folder, with the
 // last part of its name from last_part on.
 void ConvertInFolder(const PathName& name, FolderHandle folder, int last_part,
-                     FileSystem& file_system, Console& console) {
+                     FileSystem& file_system, Console& console,
+                     int processors) {
   // A derived name is never cut, since a cut one could name another file:
   // one longer than the platform takes fails as the platform would fail it,
   // a name too long being a path not found. The names in the folder are the
@@ -192,7 +193,7 @@ void ConvertInFolder(const PathName& name, FolderHandle folder, int last_part,
       EqualIgnoringCase(names.named().view(), names.backup().view());
   ConversionFailure failure;
   WriteOutput(file_system, folder, names, model, own_backup ? &named : nullptr,
-              failure);
+              processors, failure);
   if (!failure.failed()) {
     ShowConverted(console, whole.named());
   }
@@ -201,7 +202,7 @@ void ConvertInFolder(const PathName& name, FolderHandle folder, int last_part,
 }  // namespace
 
 void ConvertFile(const PathName& name, FileSystem& file_system,
-                 Console& console) {
+                 Console& console, int processors) {
   // Every call on the named file and the files beside it is made in its
   // folder, opened once, with the last part of each name: a folder of the
   // path renamed or replaced meanwhile redirects none of them. A folder that
@@ -209,6 +210,6 @@ void ConvertFile(const PathName& name, FileSystem& file_system,
   FolderHandle folder = kCurrentFolder;
   int last_part = 0;
   if (file_system.OpenFolder(name, &folder, &last_part) != kSuccess) return;
-  ConvertInFolder(name, folder, last_part, file_system, console);
+  ConvertInFolder(name, folder, last_part, file_system, console, processors);
   file_system.CloseFolder(folder);
 }

@@ -14,8 +14,9 @@
 // passed over in silence. Nothing is written through the output name: the
 // translation goes into a new file beside it, which replaces the output name
 // only once it is complete, so a conversion that fails leaves that name as it
-// was. No file stays open.
+// was. No file stays open. A large file's lines are converted on as many as
+// `processors` threads (TranslateLines).
 void ConvertFile(const PathName& name, FileSystem& file_system,
-                 Console& console);
+                 Console& console, int processors = 1);
 
 #endif  // MARKCONV_CONVERTER_CONVERT_FILE_H_

@@ -1,16 +1,18 @@
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
 #include "converter/help.h"
 #include "converter/run.h"
-#include "converter/translate_lines.h"
+#include "converter/thread_request.h"
 #include "converter/translation/translation.h"
 #include "platform/system.h"
 
 namespace {
 
-// The exit code when MARKCONV_KERNEL names no kernel this processor runs.
-constexpr int kUnmetKernelExitCode = 2;
+// The exit code when MARKCONV_KERNEL names no kernel this processor runs, or
+// MARKCONV_THREADS no count of threads.
+constexpr int kUnmetRequestExitCode = 2;
 
 // Refuses the kernel that MARKCONV_KERNEL asks for, requested, which this
 // processor does not run: one line on the standard error names the kernels
@@ -29,7 +31,17 @@ int RefuseKernel(const char* requested) {
                "markconv: MARKCONV_KERNEL=%s names no kernel this processor "
                "runs; it runs:%s\n",
                requested, names);
-  return kUnmetKernelExitCode;
+  return kUnmetRequestExitCode;
+}
+
+// Refuses the count of threads that MARKCONV_THREADS asks for, requested:
+// one line on the standard error. Returns the exit code.
+int RefuseThreads(const char* requested) {
+  std::fprintf(stderr,
+               "markconv: MARKCONV_THREADS=%s is no count of threads from 1 "
+               "to %d\n",
+               requested, kMostThreadsRequested);
+  return kUnmetRequestExitCode;
 }
 
 }  // namespace
@@ -44,12 +56,17 @@ int main(int argc, char** argv) {
   SetUpProcess();
   const CommandLine& command_line = SystemCommandLine(argc, argv);
   if (ShowHelpAskedFor(command_line, SystemConsole())) return 0;
-  // Before any file is touched: whoever asks for a kernel, as a benchmark
-  // does, gets that kernel or nothing.
+  // Before any file is touched: whoever asks for a kernel or a count of
+  // threads, as a benchmark does, gets that or nothing.
   if (const char* requested = UnmetKernelRequest()) {
     return RefuseKernel(requested);
   }
-  TranslateOnProcessors(AvailableProcessors());
-  RunConversion(command_line, SystemFileSystem(), SystemConsole());
+  int threads = 0;
+  const char* threads_requested = std::getenv("MARKCONV_THREADS");
+  if (!ReadThreadRequest(threads_requested, &threads)) {
+    return RefuseThreads(threads_requested);
+  }
+  if (threads == 0) threads = AvailableProcessors();
+  RunConversion(command_line, SystemFileSystem(), SystemConsole(), threads);
   return 0;
 }

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "converter/block_reader.h"
+#include "converter/block_job.h"
 #include "gtest/gtest.h"
+#include "platform/system.h"
 #include "testing/support/conversion_model.h"
 #include "testing/support/each_kernel.h"
 #include "testing/support/memory_file_system.h"
@@ -17,15 +18,16 @@ namespace {
 class TranslateLinesTest : public EachKernelTest {};
 
 // The reads of a real file, and of a pipe that gives a few bytes at a time.
-const size_t kReadSizes[] = {BlockReader::kBlockSize, 1, 2, 3, 64, 65, 4099};
+const size_t kReadSizes[] = {BlockJob::kTextSize, 1, 2, 3, 64, 65, 4099};
 
-// Translates IN of file_system into OUT and returns what OUT holds.
+// Translates IN of file_system into OUT on as many as `processors` threads
+// and returns what OUT holds.
 std::string TranslateFile(MemoryFileSystem& file_system,
-                          ConversionFailure* failure) {
+                          ConversionFailure* failure, int processors = 1) {
   FileHandle source = kNoFile, output = kNoFile;
   EXPECT_EQ(file_system.OpenForReading(PathName("IN"), &source), kSuccess);
   EXPECT_EQ(file_system.CreateNew(PathName("OUT"), {}, &output), kSuccess);
-  TranslateLines(file_system, source, output, *failure);
+  TranslateLines(file_system, source, output, *failure, processors);
   EXPECT_EQ(file_system.Close(source), kSuccess);
   EXPECT_EQ(file_system.Close(output), kSuccess);
   EXPECT_EQ(file_system.open_files(), 0);
@@ -33,11 +35,12 @@ std::string TranslateFile(MemoryFileSystem& file_system,
 }
 
 // What TranslateLines writes for contents, read `most` bytes at a time.
-std::string Translate(const std::string& contents, size_t most) {
+std::string Translate(const std::string& contents, size_t most,
+                      int processors = 1) {
   ShortReadFileSystem file_system(most);
   file_system.AddFile("IN", contents);
   ConversionFailure failure;
-  std::string output = TranslateFile(file_system, &failure);
+  std::string output = TranslateFile(file_system, &failure, processors);
   EXPECT_FALSE(failure.failed());
   return output;
 }
@@ -89,7 +92,7 @@ TEST_P(TranslateLinesTest, FollowsTheLineRules) {
 }
 
 TEST_P(TranslateLinesTest, LineEndsThatStraddleTwoBlocks) {
-  const size_t block = BlockReader::kBlockSize;
+  const size_t block = BlockJob::kTextSize;
   const std::string cases[] = {
       // CR the last byte of a block, LF the first of the next.
       Repeat('a', block - 1) + "\r\nB",
@@ -105,7 +108,11 @@ TEST_P(TranslateLinesTest, LineEndsThatStraddleTwoBlocks) {
       }(),
   };
   for (const std::string& contents : cases) {
-    EXPECT_EQ(Translate(contents, block), ConvertTextByModel(contents));
+    for (int processors : {1, 4}) {
+      EXPECT_TRUE(Translate(contents, block, processors) ==
+                  ConvertTextByModel(contents))
+          << contents.size() << " bytes on " << processors;
+    }
   }
 }
 
@@ -124,14 +131,15 @@ TEST_P(TranslateLinesTest, GivesTheBytesOfTheSimpleModel) {
 }
 
 TEST_P(TranslateLinesTest, LargeTextsGiveTheBytesOfTheSimpleModel) {
-  // Large enough to be read ahead, written behind, and translated and shaped
-  // on several threads: plain lines with a line now and then that is not,
+  // Many blocks, converted on one thread, on some, and on every one the
+  // process may run on: plain lines with a line now and then that is not,
   // lines that are all shaped, every line end with long lines among them,
-  // and a Ctrl-Z in a line after the first block.
+  // lines longer than a block, and a Ctrl-Z in a line after the first
+  // block.
   std::mt19937 random(1203);
   std::string mostly_plain, shaped, mixed;
   const char* ends[] = {"\r\n", "\r", "\n\r", "\r\r\n", "\n"};
-  while (mostly_plain.size() < 1536 * 1024) {
+  while (mostly_plain.size() < size_t{3} << 20) {
     mostly_plain += RandomMarkerLine(random, random() % 256);
     mostly_plain += random() % 1000 == 0 ? "\r" : "\r\n";
     shaped += RandomMarkerLine(random, random() % 256) + "\r";
@@ -139,12 +147,24 @@ TEST_P(TranslateLinesTest, LargeTextsGiveTheBytesOfTheSimpleModel) {
   }
   std::string stopped = shaped;
   stopped.replace(stopped.find('\r', 1200 * 1024) + 4, 1, "\x1a");
-  TranslateOnProcessors(16);
-  for (const std::string* text : {&mostly_plain, &shaped, &mixed, &stopped}) {
-    EXPECT_EQ(Translate(*text, BlockReader::kBlockSize),
-              ConvertTextByModel(*text));
+  std::string long_lines = mixed;
+  for (size_t at : {size_t{400000}, size_t{1500000}}) {
+    long_lines.insert(at,
+                      RandomMarkerLine(random, 3 * BlockJob::kTextSize / 2));
   }
-  TranslateOnProcessors(1);
+  const std::string* texts[] = {&mostly_plain, &shaped, &mixed, &stopped,
+                                &long_lines};
+  std::string expected[std::size(texts)];
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    expected[i] = ConvertTextByModel(*texts[i]);
+  }
+  for (int processors : {1, 2, 4, AvailableProcessors()}) {
+    for (size_t i = 0; i < std::size(texts); ++i) {
+      EXPECT_TRUE(Translate(*texts[i], BlockJob::kTextSize, processors) ==
+                  expected[i])
+          << "text " << i << " on " << processors;
+    }
+  }
 }
 
 TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
@@ -159,34 +179,54 @@ TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
   for (const std::string* text : {&shaped, &plain}) {
     const std::string complete = ConvertTextByModel(*text);
     for (uint64_t at_byte :
-         {uint64_t{0}, uint64_t{100}, uint64_t{65536}, uint64_t{200001}}) {
+         {uint64_t{0}, uint64_t{100}, uint64_t{65536}, uint64_t{200001},
+          uint64_t{BlockJob::kTextSize + 5}}) {
       for (bool short_write : {false, true}) {
-        MemoryFileSystem file_system;
-        file_system.AddFile("IN", *text);
-        file_system.Inject({.operation = MemoryFileSystem::Operation::kWrite,
-                            .name = "OUT",
-                            .at_byte = at_byte,
-                            .short_write = short_write,
-                            .transient = true});
-        ConversionFailure failure;
-        std::string written = TranslateFile(file_system, &failure);
-        EXPECT_TRUE(failure.failed());
-        EXPECT_LE(written.size(), at_byte) << at_byte;
-        EXPECT_EQ(written, complete.substr(0, written.size())) << at_byte;
+        for (int processors : {1, 4}) {
+          MemoryFileSystem file_system;
+          file_system.AddFile("IN", *text);
+          file_system.Inject({.operation = MemoryFileSystem::Operation::kWrite,
+                              .name = "OUT",
+                              .at_byte = at_byte,
+                              .short_write = short_write,
+                              .transient = true});
+          ConversionFailure failure;
+          std::string written =
+              TranslateFile(file_system, &failure, processors);
+          EXPECT_TRUE(failure.failed());
+          EXPECT_LE(written.size(), at_byte) << at_byte;
+          EXPECT_TRUE(written == complete.substr(0, written.size()))
+              << at_byte << " on " << processors;
+        }
       }
     }
   }
 }
 
-TEST_P(TranslateLinesTest, ALineCutByAFailedReadIsNotWritten) {
-  MemoryFileSystem file_system;
-  file_system.AddFile("IN", "first\r\nsecond\r\n");
-  file_system.Inject({.operation = MemoryFileSystem::Operation::kRead,
-                      .name = "IN",
-                      .at_byte = 10});
-  ConversionFailure failure;
-  EXPECT_EQ(TranslateFile(file_system, &failure), "first\r\n");
-  EXPECT_TRUE(failure.failed());
+TEST_P(TranslateLinesTest, NoByteOfABlockWhoseReadFailedIsWritten) {
+  std::string text;
+  for (int i = 0; text.size() < 3 * BlockJob::kTextSize; ++i) {
+    text += "line @UN@ " + std::to_string(i) + "\r\n";
+  }
+  const std::string complete = ConvertTextByModel(text);
+  for (uint64_t at_byte : {uint64_t{10}, uint64_t{BlockJob::kTextSize + 10}}) {
+    for (int processors : {1, 4}) {
+      MemoryFileSystem file_system;
+      file_system.AddFile("IN", text);
+      file_system.Inject({.operation = MemoryFileSystem::Operation::kRead,
+                          .name = "IN",
+                          .at_byte = at_byte});
+      ConversionFailure failure;
+      std::string written = TranslateFile(file_system, &failure, processors);
+      EXPECT_TRUE(failure.failed());
+      // The blocks before the one the read failed in, whole, and nothing
+      // of that one.
+      EXPECT_LE(written.size(), at_byte);
+      EXPECT_GT(written.size() + BlockJob::kTextSize, at_byte + 300);
+      EXPECT_TRUE(written == complete.substr(0, written.size()));
+      EXPECT_TRUE(written.empty() || written.ends_with("\r\n"));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, TranslateLinesTest, EachKernel(),

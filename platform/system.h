@@ -39,8 +39,9 @@ FileSystem& SystemFileSystem();
 // The standard output.
 Console& SystemConsole();
 
-// The processors this process may run on, as the system's affinity of the
-// process allows: at least 1.
+// The processors this process may keep busy: those its affinity lets it run
+// on, no more than its CPU quota grants where the system sets one (Linux
+// control groups); at least 1.
 int AvailableProcessors();
 
 #endif  // MARKCONV_PLATFORM_SYSTEM_H_

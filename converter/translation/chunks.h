@@ -10,7 +10,7 @@
 // for byte i of a chunk. Scanning reads whole chunks, so a text to scan is
 // followed by kChunkSize readable bytes: the read-ahead of the room.
 inline constexpr size_t kChunkSize = 64;
-static_assert(kChunkSize == kReadAhead);
+static_assert(kChunkSize == kReadPastText);
 
 // The bits of the first size bytes of a chunk (all of them from 64 on).
 inline uint64_t BitsBelow(size_t size) {

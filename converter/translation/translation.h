@@ -9,18 +9,21 @@
 // chosen at start-up, the same code compiled for the best instruction set the
 // processor runs (kernels.h; kernels.cc defines what this header declares).
 //
-// The read-ahead: both read whole 64-byte chunks, so the kReadAhead bytes
+// Both read whole 64-byte chunks, so the kReadPastText bytes
 // after the text given must be readable (their values do not matter).
-inline constexpr size_t kReadAhead = 64;
+inline constexpr size_t kReadPastText = 64;
 
 // Translates the run of plain lines at the start of the size bytes at text,
 // in place, and returns its length. A plain line has at most 255 bytes, ends
 // in CR LF within the bytes given and holds no Ctrl-Z: read, translated and
 // written as lines, such a run gives back its own bytes with the markers
 // translated, so it can go to the output as it stands. May rewrite the
-// kReadAhead bytes after text + size with their own values, so they must be
+// kReadPastText bytes after text + size with their own values, so they must be
 // writable too.
 size_t TranslatePlainLines(char* text, size_t size);
+
+// The bytes of a line that are kept; the rest of a longer line is dropped.
+inline constexpr int kKeptLineBytes = 255;
 
 // Where the line under way stands between two calls of ShapeLines.
 struct LineState {

@@ -3,14 +3,18 @@
 #include <sched.h>
 
 #include "gtest/gtest.h"
+#include "platform/posix/cpu_quota.h"
 #include "platform/system.h"
 
 namespace {
 
-TEST(AvailableProcessorsTest, AreThoseTheProcessMayRunOn) {
+TEST(AvailableProcessorsTest, AreThoseTheProcessMayRunOnWithinItsQuota) {
   cpu_set_t allowed;
   ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-  EXPECT_EQ(AvailableProcessors(), CPU_COUNT(&allowed));
+  const int quota = ProcessQuotaProcessors();
+  EXPECT_EQ(AvailableProcessors(), quota > 0 && quota < CPU_COUNT(&allowed)
+                                       ? quota
+                                       : CPU_COUNT(&allowed));
   // Pinned to one of them, as taskset -c does.
   int first = 0;
   while (!CPU_ISSET(first, &allowed)) ++first;

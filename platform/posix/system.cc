@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/argv_command_line.h"
+#include "platform/posix/cpu_quota.h"
 #include "platform/posix/interrupt.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/stdout_console.h"
@@ -47,7 +48,10 @@ Console& SystemConsole() {
   return console;
 }
 
-int AvailableProcessors() {
+namespace {
+
+// The processors the affinity of the process lets it run on.
+int AffinityProcessors() {
 #if defined(__linux__)
   // A process pinned to some processors (taskset, a container's cpuset)
   // runs on those alone, however many the machine has.
@@ -59,4 +63,15 @@ int AvailableProcessors() {
 #endif
   const auto online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
+}
+
+}  // namespace
+
+int AvailableProcessors() {
+  // A CPU quota (docker --cpus) lets the process keep busy no more
+  // processors than it grants, on however many it may run: the threads
+  // beyond them would only wait for their turn.
+  int processors = AffinityProcessors();
+  int quota = ProcessQuotaProcessors();
+  return quota > 0 && quota < processors ? quota : processors;
 }

@@ -191,8 +191,8 @@ class MemoryFileSystem : public FileSystem {
   uint64_t next_index_ = 1;
   FileHandle next_handle_ = 3;
   int struck_ = 0;
-  // Reads and writes come from two threads at once where a conversion
-  // writes behind (WriteBehind); nothing else does.
+  // Reads and writes come from two threads at once where a large file is
+  // converted on several (BlockPipeline); nothing else does.
   std::mutex transfers_;
 };
 

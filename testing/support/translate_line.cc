@@ -7,7 +7,7 @@
 
 ShortString TranslateLine(const ShortString& line) {
   // The line with its CR LF, and a chunk behind for the kernel to read.
-  char text[ShortString::kMax + 2 + kReadAhead] = {};
+  char text[ShortString::kMax + 2 + kReadPastText] = {};
   size_t size = static_cast<size_t>(line.length());
   std::memcpy(text, line.data(), size);
   text[size] = '\r';

@@ -1,0 +1,192 @@
+#include "converter/block_pipeline.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "converter/convert_block.h"
+#include "platform/threads.h"
+
+namespace {
+
+// The jobs of the conversion, too large for a small stack (ulimit -s): in
+// static storage, of which a small file touches only the first block's
+// text. Conversions run one at a time.
+BlockJob job_storage[BlockPipeline::kJobs];
+
+// Writes all size bytes at data to file, as long as the disk takes them; the
+// code of the write that failed, or kSuccess. A disk that takes nothing
+// without saying why is full.
+int WriteWhole(FileSystem& file_system, FileHandle file, const char* data,
+               size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    size_t written = 0;
+    int code = file_system.Write(file, data + done, size - done, &written);
+    if (code == kSuccess && written == 0) code = kDiskWriteError;
+    if (code != kSuccess) return code;
+    done += written;
+  }
+  return kSuccess;
+}
+
+}  // namespace
+
+BlockPipeline::BlockPipeline(FileSystem& file_system, FileHandle source,
+                             FileHandle output, int processors,
+                             PipelineHook* hook)
+    : file_system_(file_system),
+      source_(source),
+      output_(output),
+      most_threads_(std::clamp(processors, 1, kMostThreads)),
+      hook_(hook),
+      jobs_(job_storage),
+      reader_(file_system, source) {}
+
+BlockPipeline::~BlockPipeline() {
+  for (std::thread& thread : started_) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+int BlockPipeline::Run() {
+  Work();
+  for (std::thread& thread : started_) {
+    if (thread.joinable()) thread.join();
+  }
+  return code_;
+}
+
+void BlockPipeline::Work() {
+  std::unique_lock lock(mutex_);
+  // The block of this thread's last step, and that step: the block's next
+  // step is taken on the same thread where it is ready, while its bytes are
+  // in this processor's caches.
+  uint64_t block = 0;
+  PipelineStep last = PipelineStep::kWrite;
+  while (!stopped_) {
+    if (last == PipelineStep::kRead && CanConvert() && taken_ == block) {
+      Convert(lock);
+      last = PipelineStep::kConvert;
+    } else if (last == PipelineStep::kConvert && CanWrite() &&
+               written_ == block) {
+      Write(lock);
+      last = PipelineStep::kWrite;
+    } else if (CanWrite()) {
+      // The next write first: it frees a job for the next read.
+      block = Write(lock);
+      last = PipelineStep::kWrite;
+    } else if (CanConvert()) {
+      block = Convert(lock);
+      last = PipelineStep::kConvert;
+    } else if (CanRead()) {
+      block = Read(lock);
+      last = PipelineStep::kRead;
+    } else {
+      last = PipelineStep::kWrite;
+      ++idle_;
+      changed_.wait(lock);
+      --idle_;
+    }
+  }
+}
+
+bool BlockPipeline::CanWrite() const {
+  return !writing_ && written_ < read_ && converted_[written_ % kJobs];
+}
+
+bool BlockPipeline::CanRead() const {
+  return !reading_ && !read_all_ && read_ < written_ + kJobs;
+}
+
+uint64_t BlockPipeline::Write(std::unique_lock<std::mutex>& lock) {
+  const uint64_t block = written_;
+  writing_ = true;
+  WakeForReadySteps(/*takes_one=*/false);
+  lock.unlock();
+  if (hook_ != nullptr) hook_->Before(PipelineStep::kWrite, block);
+  BlockJob& job = JobOf(block);
+  int code = job.read_code;
+  if (code == kSuccess) {
+    code = WriteWhole(file_system_, output_, job.converted, job.converted_size);
+  }
+  const bool end = job.ended || job.last;
+  lock.lock();
+  writing_ = false;
+  converted_[block % kJobs] = false;
+  ++written_;
+  if (code != kSuccess || end) {
+    Stop(code);
+    return block;
+  }
+  WakeForReadySteps(/*takes_one=*/true);
+  return block;
+}
+
+uint64_t BlockPipeline::Convert(std::unique_lock<std::mutex>& lock) {
+  const uint64_t block = taken_++;
+  AddThreadWhereNeeded();
+  WakeForReadySteps(/*takes_one=*/false);
+  lock.unlock();
+  if (hook_ != nullptr) hook_->Before(PipelineStep::kConvert, block);
+  BlockJob& job = JobOf(block);
+  // A block whose read failed ends the conversion, unwritten.
+  if (job.read_code == kSuccess) ConvertBlock(job);
+  lock.lock();
+  converted_[block % kJobs] = true;
+  WakeForReadySteps(/*takes_one=*/true);
+  return block;
+}
+
+uint64_t BlockPipeline::Read(std::unique_lock<std::mutex>& lock) {
+  const uint64_t block = read_;
+  reading_ = true;
+  WakeForReadySteps(/*takes_one=*/false);
+  lock.unlock();
+  if (hook_ != nullptr) hook_->Before(PipelineStep::kRead, block);
+  BlockJob& job = JobOf(block);
+  reader_.ReadNext(job);
+  // A file that fills the first block is a large one, whose writes gain
+  // from room reserved on the disk ahead of them, and whose reads and
+  // writes gain from being made while other blocks are converted.
+  const bool large = block == 0 && !job.last;
+  if (large) file_system_.ReserveRoom(output_, source_);
+  lock.lock();
+  reading_ = false;
+  ++read_;
+  if (job.last) read_all_ = true;
+  if (large) AddThread();
+  WakeForReadySteps(/*takes_one=*/true);
+  return block;
+}
+
+void BlockPipeline::WakeForReadySteps(bool takes_one) {
+  const int ready =
+      (CanWrite() ? 1 : 0) + (CanConvert() ? 1 : 0) + (CanRead() ? 1 : 0);
+  if (idle_ > 0 && ready > (takes_one ? 1 : 0)) changed_.notify_one();
+}
+
+void BlockPipeline::AddThreadWhereNeeded() {
+  // A block is taken to convert while the next write waits for a
+  // conversion, and no thread is asleep: every thread converts, and the
+  // disk waits for them. A new thread needs a block to read or convert.
+  if (idle_ == 0 && !writing_ && written_ < taken_ &&
+      !converted_[written_ % kJobs] && (!read_all_ || taken_ < read_)) {
+    AddThread();
+  }
+}
+
+void BlockPipeline::AddThread() {
+  if (stopped_ || threads_ >= most_threads_) return;
+  // Where the system gives no more threads, those there are go on.
+  try {
+    started_[threads_ - 1] = StartThread([this] { Work(); });
+    ++threads_;
+  } catch (const std::system_error&) {
+  }
+}
+
+void BlockPipeline::Stop(int code) {
+  code_ = code;
+  stopped_ = true;
+  changed_.notify_all();
+}

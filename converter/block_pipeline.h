@@ -1,0 +1,114 @@
+#ifndef MARKCONV_CONVERTER_BLOCK_PIPELINE_H_
+#define MARKCONV_CONVERTER_BLOCK_PIPELINE_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "converter/block_job.h"
+#include "converter/block_reader.h"
+#include "platform/file_system.h"
+
+// The steps of a block's way through the pipeline.
+enum class PipelineStep { kRead, kConvert, kWrite };
+
+// What a test sees of the pipeline: called on the thread that is about to
+// take a step, with nothing held, so that it can stall that thread there.
+class PipelineHook {
+ public:
+  virtual ~PipelineHook() = default;
+  // block counts from 0, the first block of the file.
+  virtual void Before(PipelineStep step, uint64_t block) = 0;
+};
+
+// Converts a file's text block by block: each block is read (BlockReader),
+// converted (ConvertBlock) and written with one write, the blocks written
+// in their order. The steps go through one hand-off, a ring of a few jobs
+// under one lock: every thread takes whichever step is ready (the next
+// write first, then a conversion, then the next read) and sleeps where
+// none is. Reads are made one at a time, and so are writes; conversions
+// of different blocks run at once, each with bytes of its own.
+//
+// The caller's thread starts alone. A file that fills the first block gets
+// a second thread, so that reading and writing overlap converting, and
+// another each time a block is taken to convert while the next write waits
+// for a conversion and no thread sleeps (the conversion holds the file up,
+// not the disk), as many as `processors` at most. Every thread it starts blocks
+// the signals that end the program.
+//
+// The first failed read or write, in the order of the blocks, ends it:
+// nothing after it is written. So does the end of the data (the file's end,
+// or a Ctrl-Z).
+class BlockPipeline {
+ public:
+  // Jobs in the ring, and threads at most: each thread but one can convert
+  // a block while one is read and one written.
+  static constexpr int kJobs = 6;
+  static constexpr int kMostThreads = kJobs - 2;
+
+  BlockPipeline(FileSystem& file_system, FileHandle source, FileHandle output,
+                int processors, PipelineHook* hook);
+  // Waits for the threads started.
+  ~BlockPipeline();
+  BlockPipeline(const BlockPipeline&) = delete;
+  BlockPipeline& operator=(const BlockPipeline&) = delete;
+
+  // Converts the whole text on the caller's thread and those it adds; once
+  // it returns, no thread works on the files. Returns the code of the first
+  // failed read or write, or kSuccess. Call once.
+  int Run();
+
+  // The threads that converted, the caller's included, once Run() returned.
+  int threads() const { return threads_; }
+
+ private:
+  // A thread's work: steps until the pipeline stops.
+  void Work();
+  bool CanWrite() const;
+  bool CanConvert() const { return taken_ < read_; }
+  bool CanRead() const;
+  // The steps, each on the block it is ready for; return that block.
+  uint64_t Write(std::unique_lock<std::mutex>& lock);
+  uint64_t Convert(std::unique_lock<std::mutex>& lock);
+  uint64_t Read(std::unique_lock<std::mutex>& lock);
+  // Wakes a sleeping thread where a step is ready that the calling thread
+  // does not take: takes_one where it is about to look for a step, so that
+  // a thread is woken only for a second one.
+  void WakeForReadySteps(bool takes_one);
+  // Adds a thread where the conversion holds the file up; called as a block
+  // is taken to convert.
+  void AddThreadWhereNeeded();
+  void AddThread();
+  void Stop(int code);
+
+  BlockJob& JobOf(uint64_t block) { return jobs_[block % kJobs]; }
+
+  FileSystem& file_system_;
+  FileHandle source_;
+  FileHandle output_;
+  const int most_threads_;
+  PipelineHook* const hook_;
+  BlockJob* const jobs_;
+  // Taken only by the thread whose step is kRead.
+  BlockReader reader_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Blocks whose step is done, or under way, by count from the first.
+  uint64_t read_ = 0;
+  uint64_t taken_ = 0;  // for conversion
+  uint64_t written_ = 0;
+  bool converted_[kJobs] = {};
+  bool reading_ = false;
+  bool writing_ = false;
+  bool read_all_ = false;  // the last block is read
+  bool stopped_ = false;
+  int code_ = kSuccess;
+  int idle_ = 0;  // threads asleep
+  int threads_ = 1;
+  std::thread started_[kMostThreads];
+};
+
+#endif  // MARKCONV_CONVERTER_BLOCK_PIPELINE_H_

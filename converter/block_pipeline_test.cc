@@ -1,0 +1,247 @@
+#include "converter/block_pipeline.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "testing/support/conversion_model.h"
+#include "testing/support/memory_file_system.h"
+#include "testing/support/random_text.h"
+
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
+
+namespace {
+
+struct Event {
+  PipelineStep step;
+  uint64_t block;
+  std::thread::id thread;
+};
+
+// Records every step, on which thread it was taken and, on POSIX, whether
+// that thread blocked the ending signals; holds one step back until another
+// has begun.
+class StallingHook : public PipelineHook {
+ public:
+  // Holds `step` of `block` until `until` of `until_block` has begun.
+  void Hold(PipelineStep step, uint64_t block, PipelineStep until,
+            uint64_t until_block) {
+    held_ = {step, block, {}};
+    until_ = {until, until_block, {}};
+    holding_ = true;
+  }
+
+  void Before(PipelineStep step, uint64_t block) override {
+    std::unique_lock lock(mutex_);
+    events_.push_back({step, block, std::this_thread::get_id()});
+#if !defined(_WIN32)
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      if (sigismember(&mask, signal) != 1) {
+        unblocked_.insert(std::this_thread::get_id());
+      }
+    }
+#endif
+    changed_.notify_all();
+    if (!holding_ || step != held_.step || block != held_.block) return;
+    // Only against a fault that would hang the test: the step it waits for
+    // comes at once where the pipeline works.
+    bool came = changed_.wait_for(lock, std::chrono::seconds(60), [this] {
+      return Index(until_.step, until_.block) >= 0;
+    });
+    EXPECT_TRUE(came) << "the step waited for never began";
+    released_at_ = events_.size();
+  }
+
+  // Where `step` of `block` stands among the events; -1 where it has not
+  // begun.
+  int Index(PipelineStep step, uint64_t block) const {
+    for (size_t i = 0; i < events_.size(); ++i) {
+      if (events_[i].step == step && events_[i].block == block) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+
+  std::vector<Event> events_;
+  std::set<std::thread::id> unblocked_;
+  size_t released_at_ = 0;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool holding_ = false;
+  Event held_{}, until_{};
+};
+
+constexpr size_t kBlock = BlockJob::kTextSize;
+
+// Lines to shape and plain ones, over about `blocks` blocks.
+std::string Text(size_t blocks) {
+  std::mt19937 random(808);
+  std::string text;
+  while (text.size() < blocks * kBlock) {
+    text += RandomMarkerLine(random, random() % 300);
+    text += random() % 3 == 0 ? "\r" : "\r\n";
+  }
+  return text;
+}
+
+// Converts IN into OUT with hook on `processors` threads; what OUT holds.
+std::string Convert(MemoryFileSystem& file_system, PipelineHook* hook,
+                    int processors, int* code, int* threads) {
+  FileHandle source = kNoFile, output = kNoFile;
+  EXPECT_EQ(file_system.OpenForReading(PathName("IN"), &source), kSuccess);
+  EXPECT_EQ(file_system.CreateNew(PathName("OUT"), {}, &output), kSuccess);
+  {
+    BlockPipeline pipeline(file_system, source, output, processors, hook);
+    *code = pipeline.Run();
+    *threads = pipeline.threads();
+  }
+  EXPECT_EQ(file_system.Close(source), kSuccess);
+  EXPECT_EQ(file_system.Close(output), kSuccess);
+  return file_system.Contents("OUT");
+}
+
+class BlockPipelineTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    text_ = new std::string(Text(10));
+    expected_ = new std::string(ConvertTextByModel(*text_));
+  }
+  static void TearDownTestSuite() {
+    delete text_;
+    delete expected_;
+  }
+
+  // Converts the text with hook; checks the output and that every step of
+  // every block was taken once, with the signals blocked on every thread
+  // but the caller's.
+  void ConvertAndCheck(StallingHook& hook, int processors, int* threads) {
+    MemoryFileSystem file_system;
+    file_system.AddFile("IN", *text_);
+    int code = -1;
+    EXPECT_TRUE(Convert(file_system, &hook, processors, &code, threads) ==
+                *expected_);
+    EXPECT_EQ(code, kSuccess);
+    const uint64_t blocks = hook.events_.size() / 3;
+    EXPECT_EQ(hook.events_.size(), 3 * blocks);
+    EXPECT_GT(blocks, 10u);
+    for (uint64_t block = 0; block < blocks; ++block) {
+      for (PipelineStep step : {PipelineStep::kRead, PipelineStep::kConvert,
+                                PipelineStep::kWrite}) {
+        EXPECT_GE(hook.Index(step, block), 0) << block;
+      }
+      EXPECT_LT(hook.Index(PipelineStep::kRead, block),
+                hook.Index(PipelineStep::kConvert, block));
+      EXPECT_LT(hook.Index(PipelineStep::kConvert, block),
+                hook.Index(PipelineStep::kWrite, block));
+      if (block > 0) {
+        EXPECT_LT(hook.Index(PipelineStep::kWrite, block - 1),
+                  hook.Index(PipelineStep::kWrite, block));
+      }
+    }
+    std::set<std::thread::id> unblocked = hook.unblocked_;
+    unblocked.erase(std::this_thread::get_id());
+    EXPECT_TRUE(unblocked.empty()) << "threads that take ending signals";
+  }
+
+  static std::string* text_;
+  static std::string* expected_;
+};
+
+std::string* BlockPipelineTest::text_ = nullptr;
+std::string* BlockPipelineTest::expected_ = nullptr;
+
+TEST_F(BlockPipelineTest, AStalledConversionAddsThreadsThatConvertTheNext) {
+  // The write of block 1 waits for its conversion, held until block 4 is
+  // converted: that takes threads besides the caller's and the one that
+  // reads and writes.
+  StallingHook hook;
+  hook.Hold(PipelineStep::kConvert, 1, PipelineStep::kConvert, 4);
+  int threads = 0;
+  ConvertAndCheck(hook, 4, &threads);
+  EXPECT_GE(threads, 3);
+  std::set<std::thread::id> converters;
+  for (const Event& event : hook.events_) {
+    if (event.step == PipelineStep::kConvert) converters.insert(event.thread);
+  }
+  EXPECT_GE(converters.size(), 3u);
+}
+
+TEST_F(BlockPipelineTest, AStalledWriteHoldsTheReadsToTheRing) {
+  // Held until all the ring's jobs are read: the next read waits for the
+  // held write, and nothing is converted twice or lost meanwhile.
+  StallingHook hook;
+  hook.Hold(PipelineStep::kWrite, 0, PipelineStep::kRead,
+            BlockPipeline::kJobs - 1);
+  int threads = 0;
+  ConvertAndCheck(hook, 4, &threads);
+  EXPECT_GT(static_cast<size_t>(
+                hook.Index(PipelineStep::kRead, BlockPipeline::kJobs)),
+            hook.released_at_ - 1);
+}
+
+TEST_F(BlockPipelineTest, AStalledReadAndOneThreadStillGiveTheBytes) {
+  for (int processors : {1, 2}) {
+    StallingHook hook;
+    hook.Hold(PipelineStep::kRead, 3, PipelineStep::kWrite, 2);
+    int threads = 0;
+    ConvertAndCheck(hook, processors, &threads);
+    EXPECT_LE(threads, processors);
+    if (processors == 1) {
+      // On one thread the steps go in turn: read, convert, write.
+      for (size_t i = 0; i < hook.events_.size(); ++i) {
+        EXPECT_EQ(hook.events_[i].block, i / 3);
+        EXPECT_EQ(static_cast<size_t>(hook.events_[i].step), i % 3);
+      }
+    }
+  }
+}
+
+TEST(BlockPipelineFailureTest, TheFirstFailedWriteEndsItAndNothingFollows) {
+  const std::string text = Text(8);
+  const std::string complete = ConvertTextByModel(text);
+  for (int processors : {1, 4}) {
+    MemoryFileSystem file_system;
+    file_system.AddFile("IN", text);
+    file_system.Inject({.operation = MemoryFileSystem::Operation::kWrite,
+                        .name = "OUT",
+                        .code = 29,
+                        .at_byte = 3 * kBlock,
+                        .transient = true});
+    int code = kSuccess, threads = 0;
+    std::string written =
+        Convert(file_system, nullptr, processors, &code, &threads);
+    EXPECT_EQ(code, 29);
+    EXPECT_LE(written.size(), 3 * kBlock);
+    EXPECT_GT(written.size(), kBlock);
+    EXPECT_TRUE(written == complete.substr(0, written.size()));
+  }
+}
+
+TEST(BlockPipelineFailureTest, ASmallFileStartsNoThread) {
+  MemoryFileSystem file_system;
+  file_system.AddFile("IN", "@UN@\r" + std::string(kBlock - 10, 'x'));
+  StallingHook hook;
+  int code = -1, threads = 0;
+  EXPECT_EQ(Convert(file_system, &hook, 8, &code, &threads),
+            ConvertTextByModel("@UN@\r" + std::string(kBlock - 10, 'x')));
+  EXPECT_EQ(code, kSuccess);
+  EXPECT_EQ(threads, 1);
+  for (const Event& event : hook.events_) {
+    EXPECT_EQ(event.thread, std::this_thread::get_id());
+  }
+}
+
+}  // namespace
