@@ -18,10 +18,10 @@ MARKCONV_BEGIN_LAYER
 namespace simd::MARKCONV_LAYER {
 
 // Up to this many LFs a chunk is copied piece by piece, which writes at most
-// 64 + 63 + kFewLineFeeds bytes, well within kShapeRoom. The layers that look
-// ranks up in lanes have a byte shuffle, which spreads a chunk in few
-// instructions once it holds more than two line ends; the others spread
-// byte by byte.
+// 64 + 63 + kFewLineFeeds bytes, well within kShapeRoom. On the layers that
+// look ranks up in lanes, their spreading by byte shuffles costs less once a
+// chunk holds more than two line ends; on sse2 and scalar, which spread byte
+// by byte, the pieces cost less up to eight.
 constexpr int kFewLineFeeds = kRanksInLanes ? 2 : 8;
 
 // Copies the 64 bytes at from to `to` with an LF after each byte whose bit is
