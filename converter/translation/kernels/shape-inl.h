@@ -27,7 +27,14 @@ constexpr int kFewLineFeeds = kRanksInLanes ? 2 : 8;
 // Copies the 64 bytes at from to `to` with an LF after each byte whose bit is
 // set in after: 64 + popcount(after) bytes. May write 135 bytes, and read the
 // 63 bytes after the 64.
-static void CopyAddingLineFeeds(char* to, const char* from, uint64_t after) {
+// Always inlined: most chunks take the plain copy.
+[[gnu::always_inline]] inline void CopyAddingLineFeeds(char* to,
+                                                       const char* from,
+                                                       uint64_t after) {
+  if (after == 0) {
+    Store(to, Load(from));
+    return;
+  }
   if (__builtin_popcountll(after) > kFewLineFeeds) {
     Spread(to, from, after, '\n');
     return;
