@@ -136,8 +136,10 @@ uint64_t BlockPipeline::Convert(std::unique_lock<std::mutex>& lock) {
   // A large file whose blocks write about as much as they read gains from
   // reading and writing while other blocks are converted; one whose blocks
   // convert to little (lines with no CR, a line cut at 255 bytes) is held
-  // up by its reads alone, which a second thread only makes dearer.
-  if (threads_ == 1 && large_ && job.converted_size >= job.size / 2) {
+  // up by its reads alone, which a second thread only makes dearer. Once
+  // the last block is read, there is nothing left to overlap.
+  if (threads_ == 1 && large_ && !read_all_ &&
+      job.converted_size >= job.size / 2) {
     AddThread();
   }
   WakeForReadySteps(/*takes_one=*/true);
