@@ -3,98 +3,73 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "converter/translation/kernel_sets.h"
 #include "converter/translation/processor_facts.h"
 #include "converter/translation/scoped_kernel.h"
-#include "converter/translation/simd/instruction_sets.h"
 #include "converter/translation/translation.h"
 
-// Each kernel is defined in kernels/NAME.cc, in the namespace of its vector
-// layer. To add one (an instruction set, or a faster path for some lines):
-// add its operation to Kernel, to the table at the end of each kernels/NAME.cc
-// and to the code written once in kernels/*-inl.h. For a new instruction set:
-// - its layer simd/NAME.h, with the operations and facts of simd/scalar.h;
-// - in simd/instruction_sets.h, MARKCONV_HAS_NAME for the builds that compile
-//   it, its MARKCONV_SET_NAME number and, for an extension of the baseline,
-//   the pair of macros that compile code for it; its case in simd/layer.h;
-// - kernels/NAME.cc like the others, and its name in the source list of
-//   translation/CMakeLists.txt;
-// - its declaration below and its line in kCandidates, in the order of
-//   preference, with the check of the processor's facts (processor_facts.h)
-//   that guards it.
-// The tests run every kernel listed there that the processor runs.
-namespace simd::scalar {
-extern const Kernel kKernel;
-}  // namespace simd::scalar
-#if MARKCONV_HAS_SSE2
-namespace simd::sse2 {
-extern const Kernel kKernel;
-}  // namespace simd::sse2
-#endif
-#if MARKCONV_HAS_AVX2
-namespace simd::avx2 {
-extern const Kernel kKernel;
-}  // namespace simd::avx2
-#endif
-#if MARKCONV_HAS_AVX512
-namespace simd::avx512 {
-extern const Kernel kKernel;
-}  // namespace simd::avx512
-#endif
-#if MARKCONV_HAS_NEON
-namespace simd::neon {
-extern const Kernel kKernel;
-}  // namespace simd::neon
-#endif
+// Each kernel is made by the build from kernels/kernel.inc for each
+// instruction set that converter/translation/CMakeLists.txt lists, in the
+// namespace of its vector layer (simd/NAME.h), and is null where this build
+// does not compile the set; kernel_sets.h, made by the build from that list,
+// names them for the declarations below. A new instruction set is its layer,
+// its name in that list and its line in kCandidates below. The tests run every
+// kernel listed there that the processor runs.
+#define MARKCONV_DECLARE_KERNEL(name) \
+  namespace simd::name {              \
+  extern const Kernel* const kBuilt;  \
+  }
+MARKCONV_KERNEL_SETS(MARKCONV_DECLARE_KERNEL)
+#undef MARKCONV_DECLARE_KERNEL
 
 namespace {
 
+// The address of a kernel's pointer, which its own file sets, is a constant
+// here: the table is set before any code runs.
 struct Candidate {
-  const Kernel* kernel;
+  const Kernel* const* kernel;
   bool (*runs_well)(const ProcessorFacts&);
 };
 
 bool Always(const ProcessorFacts& /*facts*/) { return true; }
 
-#if MARKCONV_HAS_AVX2 || MARKCONV_HAS_AVX512
 // pdep and pext, which Deposit and Extract are, take hundreds of cycles on
 // AMD's processors before family 19h (Zen 3), though they have BMI2.
 bool FastBitDeposit(const ProcessorFacts& facts) {
   return facts.bmi1 && facts.bmi2 && !(facts.amd && facts.family < 0x19);
 }
-#endif
 
-#if MARKCONV_HAS_AVX2
 bool RunsAvx2Well(const ProcessorFacts& facts) {
   constexpr uint64_t kYmm = 0x6;  // the SSE and AVX state
   return facts.avx2 && facts.popcnt && FastBitDeposit(facts) &&
          (facts.saved_state & kYmm) == kYmm;
 }
-#endif
 
-#if MARKCONV_HAS_AVX512
 bool RunsAvx512Well(const ProcessorFacts& facts) {
   constexpr uint64_t kZmm = 0xE6;  // and the opmask and all of the ZMM state
   return facts.avx512f && facts.avx512bw && facts.avx512vbmi &&
          facts.avx512vbmi2 && facts.popcnt && FastBitDeposit(facts) &&
          (facts.saved_state & kZmm) == kZmm;
 }
-#endif
 
-// Every kernel this build holds, the best first.
+// On aarch64 every processor has Advanced SIMD; a 32-bit ARM one says so.
+bool RunsNeon([[maybe_unused]] const ProcessorFacts& facts) {
+#if defined(__aarch64__)
+  return true;
+#else
+  return facts.neon;
+#endif
+}
+
+// Every kernel, the best first, with the check of the processor's facts that
+// guards it; those this build does not compile are null.
 constexpr Candidate kCandidates[] = {
-#if MARKCONV_HAS_AVX512
-    {&simd::avx512::kKernel, &RunsAvx512Well},
-#endif
-#if MARKCONV_HAS_AVX2
-    {&simd::avx2::kKernel, &RunsAvx2Well},
-#endif
-#if MARKCONV_HAS_SSE2
-    {&simd::sse2::kKernel, &Always},
-#endif
-#if MARKCONV_HAS_NEON
-    {&simd::neon::kKernel, &Always},
-#endif
-    {&simd::scalar::kKernel, &Always},
+    {&simd::avx512::kBuilt, &RunsAvx512Well},
+    {&simd::avx2::kBuilt, &RunsAvx2Well},
+    {&simd::sse2::kBuilt, &Always},
+    {&simd::neon::kBuilt, &RunsNeon},
+    {&simd::vsx::kBuilt, &Always},
+    {&simd::scalar::kBuilt, &Always},
 };
 constexpr size_t kCandidateCount = sizeof kCandidates / sizeof kCandidates[0];
 static_assert(kCandidateCount <= KernelList{}.kernels.size());
@@ -103,7 +78,8 @@ const KernelList& Built() {
   static const KernelList built = [] {
     KernelList list;
     for (const Candidate& candidate : kCandidates) {
-      list.kernels[list.count++] = candidate.kernel;
+      if (*candidate.kernel != nullptr)
+        list.kernels[list.count++] = *candidate.kernel;
     }
     return list;
   }();
@@ -117,8 +93,8 @@ std::span<const Kernel* const> BuiltKernels() { return Built().view(); }
 KernelList KernelsFor(const ProcessorFacts& facts) {
   KernelList list;
   for (const Candidate& candidate : kCandidates) {
-    if (candidate.runs_well(facts))
-      list.kernels[list.count++] = candidate.kernel;
+    if (*candidate.kernel != nullptr && candidate.runs_well(facts))
+      list.kernels[list.count++] = *candidate.kernel;
   }
   return list;
 }

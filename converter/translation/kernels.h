@@ -9,13 +9,13 @@
 #include "converter/translation/translation.h"
 
 // The room's code, written once on the vector layer (kernels/*-inl.h) and
-// compiled in kernels/NAME.cc once for each instruction set, on the layer of
-// that set (simd/). The best kernel the processor runs is chosen once at
-// start-up (kernels.cc), and translation.h's operations call it through these
-// pointers.
+// compiled once for each instruction set, on the layer of that set (simd/),
+// in a file the build makes (kernels/kernel.inc). The best kernel the
+// processor runs is chosen once at start-up (kernels.cc), and translation.h's
+// operations call it through these pointers.
 struct Kernel {
-  // The name MARKCONV_KERNEL asks for: "scalar", "sse2", "avx2", "avx512",
-  // "neon".
+  // The name MARKCONV_KERNEL asks for, that of the instruction set
+  // ("scalar", "avx2", ...: the kName of its layer simd/NAME.h).
   const char* name;
 
   // TranslatePlainLines and ShapeLines of translation.h.
@@ -25,9 +25,9 @@ struct Kernel {
                         size_t* written);
 };
 
-// Kernels, the best first.
+// Kernels, the best first; room for more than the sets there are.
 struct KernelList {
-  std::array<const Kernel*, 5> kernels{};
+  std::array<const Kernel*, 8> kernels{};
   size_t count = 0;
 
   std::span<const Kernel* const> view() const {

@@ -1,5 +1,10 @@
 #include "converter/translation/kernels.h"
 
+#if defined(__arm__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -109,11 +114,40 @@ TEST(KernelsTest, ChoosesByTheFactsOfTheProcessor) {
     // Facts of x86-64 change nothing elsewhere.
     const std::vector<std::string> expected = {"neon", "scalar"};
 #else
-    const std::vector<std::string> expected = {"scalar"};
+    const std::vector<std::string> expected = Names(KernelsFor({}).view());
 #endif
     EXPECT_EQ(Names(KernelsFor(c.facts).view()), expected) << c.processor;
   }
 }
+
+TEST(KernelsTest, ChoosesNeonWhereTheProcessorHasAdvancedSimd) {
+  ProcessorFacts with_neon;
+  with_neon.neon = true;
+  // Every aarch64 processor has it, a 32-bit ARM one only when it says so;
+  // elsewhere the fact changes nothing.
+#if defined(__aarch64__)
+  const std::vector<std::string> with = {"neon", "scalar"};
+  const std::vector<std::string>& without = with;
+#elif defined(__arm__)
+  const std::vector<std::string> with = {"neon", "scalar"};
+  const std::vector<std::string> without = {"scalar"};
+#else
+  const std::vector<std::string> with = Names(KernelsFor({}).view());
+  const std::vector<std::string>& without = with;
+#endif
+  EXPECT_EQ(Names(KernelsFor(with_neon).view()), with);
+  EXPECT_EQ(Names(KernelsFor({}).view()), without);
+}
+
+#if defined(__arm__)
+// Run by CTest on a processor with Advanced SIMD and on one without
+// (kernels_test.without_neon, qemu's Cortex-R5F).
+TEST(KernelsTest, RunsTheNeonKernelExactlyWhereTheSystemReportsIt) {
+  const bool neon = (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+  EXPECT_STREQ(SupportedKernels().front()->name, neon ? "neon" : "scalar");
+  EXPECT_STREQ(ActiveKernel().name, neon ? "neon" : "scalar");
+}
+#endif
 
 TEST(KernelsTest, RunsTheAvx512KernelWhereTheProcessorHasIt) {
   const ProcessorFacts facts = ReadProcessorFacts();

@@ -52,6 +52,16 @@ ProcessorFacts ReadProcessorFacts() {
   return facts;
 }
 
+#elif defined(__arm__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+
+ProcessorFacts ReadProcessorFacts() {
+  ProcessorFacts facts;
+  facts.neon = (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+  return facts;
+}
+
 #else
 
 ProcessorFacts ReadProcessorFacts() { return {}; }

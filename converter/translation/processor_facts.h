@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
-// What the processor reports about itself (CPUID, XGETBV on x86-64), as far
-// as the choice of a kernel needs it. Elsewhere nothing is read: the kernels
-// of other processors need nothing beyond the baseline.
+// What the processor reports about itself (CPUID, XGETBV on x86-64; on 32-bit
+// ARM what the system tells of it, AT_HWCAP), as far as the choice of a kernel
+// needs it. Elsewhere nothing is read: the kernels of other processors need
+// nothing beyond the baseline.
 struct ProcessorFacts {
   // AMD, or Hygon, whose first processors are AMD's family 17h.
   bool amd = false;
@@ -23,6 +24,8 @@ struct ProcessorFacts {
   // when it does not say): bits 1 and 2 for the YMM registers, 5 to 7 for the
   // opmask and ZMM registers.
   uint64_t saved_state = 0;
+  // Advanced SIMD on 32-bit ARM (HWCAP_NEON), which armhf's baseline lacks.
+  bool neon = false;
 };
 
 // The facts of the processor this runs on.

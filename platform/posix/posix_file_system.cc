@@ -23,6 +23,10 @@
 #include "platform/posix/rename_fallbacks.h"
 #include "platform/posix/space_reservation.h"
 
+// A file's size and the offsets in it take 64 bits on every target, 32-bit
+// ones included (large-file support, set by the build).
+static_assert(sizeof(off_t) == 8);
+
 PosixFileSystem::Owned PosixFileSystem::OwnedBy(const struct stat& status) {
   return {status.st_mode & 07777, status.st_uid, status.st_gid};
 }
@@ -230,8 +234,19 @@ int Transfer(Call call, size_t* moved) {
 }  // namespace
 
 void PosixFileSystem::PassOver(const char* path) {
+  // The file opened where it may be read: an emulator such as qemu-user
+  // shows the program it runs as /proc/self/exe to an open, but its own
+  // binary to a stat. A program that may only be executed is looked at by
+  // name.
   struct stat status;
-  if (stat(path, &status) == 0) {
+  bool found = false;
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0) {
+    found = fstat(fd, &status) == 0;
+    close(fd);
+  }
+  if (!found) found = stat(path, &status) == 0;
+  if (found) {
     passes_over_ = true;
     passed_over_ = IdentityOf(status);
   }

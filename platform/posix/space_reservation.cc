@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <type_traits>
+
 namespace {
 
 // The f_type of the file systems that gain (linux/magic.h).
@@ -15,7 +17,10 @@ constexpr uint64_t kBtrfs = 0x9123683E;
 bool Gains(int fd) {
   struct statfs facts;
   if (fstatfs(fd, &facts) != 0) return false;
-  auto type = static_cast<uint64_t>(facts.f_type);
+  // f_type is a signed word, of 32 bits on 32-bit targets, where the magic
+  // numbers from 0x80000000 on are negative.
+  auto type = static_cast<uint64_t>(
+      static_cast<std::make_unsigned_t<decltype(facts.f_type)>>(facts.f_type));
   return type == kExt4 || type == kXfs || type == kBtrfs;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "converter/translation/chunks.h"
+#include "converter/translation/kernels/chain.h"
 #include "converter/translation/kernels/lines-inl.h"
 #include "converter/translation/marker_letters.h"
 #include "converter/translation/simd/layer.h"
@@ -242,10 +243,6 @@ static void RankedAfter(const LineRanks<LaneChunk>& line, const LineMask& one,
     before = opening;
   }
 }
-
-// One bit for each chained marker of a line, in their order: a line of 255
-// bytes holds fewer than 128 markers.
-__extension__ typedef unsigned __int128 Chain;  // NOLINT(modernize-use-using)
 
 // The bits of every run of set bits of bits at the first of the run, the
 // third, the fifth and so on; for a Chain, or a word where a line's chained

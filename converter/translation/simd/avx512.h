@@ -1,7 +1,26 @@
 #ifndef MARKCONV_CONVERTER_TRANSLATION_SIMD_AVX512_H_
 #define MARKCONV_CONVERTER_TRANSLATION_SIMD_AVX512_H_
 
-#include "converter/translation/simd/instruction_sets.h"
+// Compiled on x86-64 for the processors that have it, between
+// MARKCONV_BEGIN_AVX512 and MARKCONV_END_AVX512, so that the program as a whole
+// still needs no more than the baseline; kernels.cc runs it only where the
+// processor and the operating system have what it was compiled for.
+// _Pragma takes one string literal, which must not be split.
+// clang-format off
+#if defined(__x86_64__)
+#define MARKCONV_HAS_AVX512 1
+#if defined(__clang__)
+#define MARKCONV_BEGIN_AVX512 _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt\"))), apply_to = function)")
+#define MARKCONV_END_AVX512 _Pragma("clang attribute pop")
+#else
+#define MARKCONV_BEGIN_AVX512 \
+  _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt\")")
+#define MARKCONV_END_AVX512 _Pragma("GCC pop_options")
+#endif
+#else
+#define MARKCONV_HAS_AVX512 0
+#endif
+// clang-format on
 
 #if MARKCONV_HAS_AVX512
 #include <immintrin.h>

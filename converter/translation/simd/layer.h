@@ -2,46 +2,26 @@
 #define MARKCONV_CONVERTER_TRANSLATION_SIMD_LAYER_H_
 
 // The vector layer of the one instruction set a translation unit compiles the
-// kernel's code for: kernels/NAME.cc defines MARKCONV_SET (one of the
-// MARKCONV_SET_ numbers of instruction_sets.h) before its first include; a
-// file read alone, as a tool reads it, gets the scalar set. Gives the layer's
-// operations (simd/NAME.h) in the namespace simd::MARKCONV_LAYER, and
-// MARKCONV_BEGIN_LAYER and MARKCONV_END_LAYER to put around the code compiled
-// for the set (see instruction_sets.h).
+// kernel's code for. The build makes that unit for each set it lists
+// (converter/translation/CMakeLists.txt): it includes the layer simd/NAME.h
+// and names it before it includes kernels/kernel.inc, in MARKCONV_LAYER (the
+// namespace simd::NAME of the layer's operations), MARKCONV_LAYER_BUILT
+// (whether this build compiles it: the layer's MARKCONV_HAS_NAME) and
+// MARKCONV_BEGIN_LAYER and MARKCONV_END_LAYER, to put around the code compiled
+// for the set (the layer's MARKCONV_BEGIN_NAME and MARKCONV_END_NAME: for an
+// extension of the baseline, a target pragma). A file read alone, as a tool
+// reads it, gets the scalar layer.
+//
+// Any header the code between two such macros uses must be included before
+// the first: an inline function first defined inside would be compiled for
+// that instruction set and could be the one copy the linker keeps.
 
-#include "converter/translation/simd/instruction_sets.h"
-
-#ifndef MARKCONV_SET
-#define MARKCONV_SET MARKCONV_SET_SCALAR
-#endif
-
-#if MARKCONV_SET == MARKCONV_SET_SCALAR
+#ifndef MARKCONV_LAYER
 #include "converter/translation/simd/scalar.h"
 #define MARKCONV_LAYER scalar
-#define MARKCONV_BEGIN_LAYER
-#define MARKCONV_END_LAYER
-#elif MARKCONV_SET == MARKCONV_SET_SSE2 && MARKCONV_HAS_SSE2
-#include "converter/translation/simd/sse2.h"
-#define MARKCONV_LAYER sse2
-#define MARKCONV_BEGIN_LAYER
-#define MARKCONV_END_LAYER
-#elif MARKCONV_SET == MARKCONV_SET_AVX2 && MARKCONV_HAS_AVX2
-#include "converter/translation/simd/avx2.h"
-#define MARKCONV_LAYER avx2
-#define MARKCONV_BEGIN_LAYER MARKCONV_BEGIN_AVX2
-#define MARKCONV_END_LAYER MARKCONV_END_AVX2
-#elif MARKCONV_SET == MARKCONV_SET_AVX512 && MARKCONV_HAS_AVX512
-#include "converter/translation/simd/avx512.h"
-#define MARKCONV_LAYER avx512
-#define MARKCONV_BEGIN_LAYER MARKCONV_BEGIN_AVX512
-#define MARKCONV_END_LAYER MARKCONV_END_AVX512
-#elif MARKCONV_SET == MARKCONV_SET_NEON && MARKCONV_HAS_NEON
-#include "converter/translation/simd/neon.h"
-#define MARKCONV_LAYER neon
-#define MARKCONV_BEGIN_LAYER
-#define MARKCONV_END_LAYER
-#else
-#error "MARKCONV_SET names no instruction set that this build compiles"
+#define MARKCONV_LAYER_BUILT MARKCONV_HAS_SCALAR
+#define MARKCONV_BEGIN_LAYER MARKCONV_BEGIN_SCALAR
+#define MARKCONV_END_LAYER MARKCONV_END_SCALAR
 #endif
 
 #endif  // MARKCONV_CONVERTER_TRANSLATION_SIMD_LAYER_H_

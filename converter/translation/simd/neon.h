@@ -1,7 +1,23 @@
 #ifndef MARKCONV_CONVERTER_TRANSLATION_SIMD_NEON_H_
 #define MARKCONV_CONVERTER_TRANSLATION_SIMD_NEON_H_
 
-#include "converter/translation/simd/instruction_sets.h"
+// Compiled on aarch64, whose baseline it is, and on 32-bit ARM with
+// hardware floating point (armhf), where it is an extension, compiled for
+// between MARKCONV_BEGIN_NEON and MARKCONV_END_NEON and run where the system
+// reports it (HWCAP_NEON); GCC's pragma: a clang build there holds the scalar
+// kernel only.
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#define MARKCONV_HAS_NEON 1
+#define MARKCONV_BEGIN_NEON
+#define MARKCONV_END_NEON
+#elif defined(__arm__) && defined(__ARM_PCS_VFP) && !defined(__clang__)
+#define MARKCONV_HAS_NEON 1
+#define MARKCONV_BEGIN_NEON \
+  _Pragma("GCC push_options") _Pragma("GCC target(\"fpu=neon\")")
+#define MARKCONV_END_NEON _Pragma("GCC pop_options")
+#else
+#define MARKCONV_HAS_NEON 0
+#endif
 
 #if MARKCONV_HAS_NEON
 #include <arm_neon.h>
@@ -12,10 +28,13 @@
 #include "converter/translation/simd/bit_scatter.h"
 #include "converter/translation/simd/spread.h"
 
-// The vector layer of Advanced SIMD (NEON), part of every aarch64 processor:
-// a chunk is four vectors of 16 bytes. NEON has no instruction that gathers
-// one bit a byte, so Bits folds the four vectors together by pairwise sums,
-// once per chunk. The operations are those of simd/scalar.h.
+MARKCONV_BEGIN_NEON
+// The vector layer of Advanced SIMD (NEON), part of every aarch64 processor
+// and of most 32-bit ARM ones: a chunk is four vectors of 16 bytes. NEON has
+// no instruction that gathers one bit a byte, so Bits folds the four vectors
+// together by pairwise sums, once per chunk. The operations are those of
+// simd/scalar.h. Only for code between MARKCONV_BEGIN_NEON and
+// MARKCONV_END_NEON.
 namespace simd::neon {
 
 inline constexpr char kName[] = "neon";
@@ -26,6 +45,54 @@ inline constexpr char kName[] = "neon";
 // in lanes.
 inline constexpr bool kMarkersByAtSigns = false;
 inline constexpr bool kRanksInLanes = true;
+
+// What aarch64 does in one instruction and 32-bit ARM only on halves of 8
+// bytes: pairwise sums, and lookups in tables of more than 8 bytes.
+#if defined(__aarch64__)
+// The sums of neighbouring bytes, those of a and then those of b.
+inline uint8x16_t PairSums(uint8x16_t a, uint8x16_t b) {
+  return vpaddq_u8(a, b);
+}
+// The bytes of table at indices, 0 for an index from 16 on.
+inline uint8x16_t LookUp16(uint8x16_t table, uint8x16_t indices) {
+  return vqtbl1q_u8(table, indices);
+}
+// The bytes of the 128 at table at indices below 128.
+inline uint8x16_t LookUp128(const uint8_t* table, uint8x16_t indices) {
+  const uint8x16x4_t low = vld1q_u8_x4(table), high = vld1q_u8_x4(table + 64);
+  return vqtbx4q_u8(vqtbl4q_u8(low, indices), high,
+                    vsubq_u8(indices, vdupq_n_u8(64)));
+}
+#else
+inline uint8x16_t PairSums(uint8x16_t a, uint8x16_t b) {
+  return vcombine_u8(vpadd_u8(vget_low_u8(a), vget_high_u8(a)),
+                     vpadd_u8(vget_low_u8(b), vget_high_u8(b)));
+}
+inline uint8x16_t LookUp16(uint8x16_t table, uint8x16_t indices) {
+  const uint8x8x2_t halves = {{vget_low_u8(table), vget_high_u8(table)}};
+  return vcombine_u8(vtbl2_u8(halves, vget_low_u8(indices)),
+                     vtbl2_u8(halves, vget_high_u8(indices)));
+}
+// Four lookups in 32 bytes each; an index beyond a table, or below it
+// (wrapped round), keeps what an earlier one found.
+inline uint8x8_t LookUp128(const uint8_t* table, uint8x8_t indices) {
+  uint8x8_t found = vdup_n_u8(0);
+#pragma GCC unroll 4
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const uint8_t* at = table + 32 * quarter;
+    const uint8x8x4_t part = {
+        {vld1_u8(at), vld1_u8(at + 8), vld1_u8(at + 16), vld1_u8(at + 24)}};
+    found = vtbx4_u8(
+        found, part,
+        vsub_u8(indices, vdup_n_u8(static_cast<uint8_t>(32 * quarter))));
+  }
+  return found;
+}
+inline uint8x16_t LookUp128(const uint8_t* table, uint8x16_t indices) {
+  return vcombine_u8(LookUp128(table, vget_low_u8(indices)),
+                     LookUp128(table, vget_high_u8(indices)));
+}
+#endif
 
 struct Chunk {
   uint8x16_t parts[4];
@@ -84,12 +151,12 @@ inline uint64_t Bits(const Lanes& lanes) {
   // eight bytes of every group into one: byte g of the result is the mask of
   // bytes 8g to 8g + 7.
   const uint8x16_t bit_of_lane = BitOfLane();
-  uint8x16_t sum01 = vpaddq_u8(vandq_u8(lanes.parts[0], bit_of_lane),
-                               vandq_u8(lanes.parts[1], bit_of_lane));
-  uint8x16_t sum23 = vpaddq_u8(vandq_u8(lanes.parts[2], bit_of_lane),
-                               vandq_u8(lanes.parts[3], bit_of_lane));
-  uint8x16_t sum = vpaddq_u8(sum01, sum23);
-  sum = vpaddq_u8(sum, sum);
+  uint8x16_t sum01 = PairSums(vandq_u8(lanes.parts[0], bit_of_lane),
+                              vandq_u8(lanes.parts[1], bit_of_lane));
+  uint8x16_t sum23 = PairSums(vandq_u8(lanes.parts[2], bit_of_lane),
+                              vandq_u8(lanes.parts[3], bit_of_lane));
+  uint8x16_t sum = PairSums(sum01, sum23);
+  sum = PairSums(sum, sum);
   return vgetq_lane_u64(vreinterpretq_u64_u8(sum), 0);
 }
 
@@ -106,7 +173,7 @@ inline Lanes FromBits(uint64_t bits) {
     // The two bytes of bits that stand for the 16 lanes, each to eight.
     uint8x16_t pick =
         vaddq_u8(first_two, vdupq_n_u8(static_cast<uint8_t>(2 * i)));
-    lanes.parts[i] = vtstq_u8(vqtbl1q_u8(all_bits, pick), bit_of_lane);
+    lanes.parts[i] = vtstq_u8(LookUp16(all_bits, pick), bit_of_lane);
   }
   return lanes;
 }
@@ -122,19 +189,14 @@ inline void Fill(char* p, uint64_t bits, char c) {
   }
 }
 
-// The bytes of kTable at the low 7 bits of the bytes of indices: the first
-// 64 by one lookup, the others by a second one that keeps the first's result
-// for indices below 64.
+// The bytes of kTable at the low 7 bits of the bytes of indices (LookUp128).
 template <const std::array<uint8_t, 128>& kTable>
 Chunk LookUp(const Chunk& indices) {
-  const uint8x16x4_t low = vld1q_u8_x4(kTable.data()),
-                     high = vld1q_u8_x4(kTable.data() + 64);
   Chunk found;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
-    uint8x16_t index = vandq_u8(indices.parts[i], vdupq_n_u8(0x7F));
-    found.parts[i] = vqtbx4q_u8(vqtbl4q_u8(low, index), high,
-                                vsubq_u8(index, vdupq_n_u8(64)));
+    found.parts[i] =
+        LookUp128(kTable.data(), vandq_u8(indices.parts[i], vdupq_n_u8(0x7F)));
   }
   return found;
 }
@@ -167,7 +229,7 @@ inline void SpreadEight(char* to, const char* from, unsigned mask, char fill) {
                   vdup_n_u8(static_cast<uint8_t>(fill)));
   uint8x16_t order =
       vld1q_u8(reinterpret_cast<const uint8_t*>(kSpreads[mask].data()));
-  vst1q_u8(reinterpret_cast<uint8_t*>(to), vqtbl1q_u8(bytes, order));
+  vst1q_u8(reinterpret_cast<uint8_t*>(to), LookUp16(bytes, order));
 }
 inline void Spread(char* to, const char* from, uint64_t after, char fill) {
   for (int group = 0; group < 8; ++group) {
@@ -188,6 +250,7 @@ inline uint64_t Extract(uint64_t bits, const ScatterMask& mask) {
 }
 
 }  // namespace simd::neon
+MARKCONV_END_NEON
 
 #endif  // MARKCONV_HAS_NEON
 

@@ -8,6 +8,11 @@
 #include "converter/translation/simd/bit_scatter.h"
 #include "converter/translation/simd/spread.h"
 
+// Every build compiles it, for the baseline of the processor.
+#define MARKCONV_HAS_SCALAR 1
+#define MARKCONV_BEGIN_SCALAR
+#define MARKCONV_END_SCALAR
+
 // The vector layer of processors without one of their own: 64-bit words,
 // eight bytes compared at once (SWAR), the same on either byte order.
 //

@@ -1,7 +1,14 @@
 #ifndef MARKCONV_CONVERTER_TRANSLATION_SIMD_SSE2_H_
 #define MARKCONV_CONVERTER_TRANSLATION_SIMD_SSE2_H_
 
-#include "converter/translation/simd/instruction_sets.h"
+// Compiled on x86-64, whose baseline it is.
+#if defined(__x86_64__)
+#define MARKCONV_HAS_SSE2 1
+#define MARKCONV_BEGIN_SSE2
+#define MARKCONV_END_SSE2
+#else
+#define MARKCONV_HAS_SSE2 0
+#endif
 
 #if MARKCONV_HAS_SSE2
 #include <emmintrin.h>
