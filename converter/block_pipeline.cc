@@ -133,6 +133,15 @@ uint64_t BlockPipeline::Convert(std::unique_lock<std::mutex>& lock) {
   if (job.read_code == kSuccess) ConvertBlock(job);
   lock.lock();
   converted_[block % kJobs] = true;
+  // A large file whose blocks write about as much as they read gains from
+  // reading and writing while other blocks are converted; one whose blocks
+  // convert to little (lines with no CR, a line cut at 255 bytes) is held
+  // up by its reads alone, which a second thread only makes dearer. Once
+  // the last block is read, there is nothing left to overlap.
+  if (threads_ == 1 && large_ && !read_all_ &&
+      job.converted_size >= job.size / 2) {
+    AddThread();
+  }
   WakeForReadySteps(/*takes_one=*/true);
   return block;
 }
@@ -146,15 +155,14 @@ uint64_t BlockPipeline::Read(std::unique_lock<std::mutex>& lock) {
   BlockJob& job = JobOf(block);
   reader_.ReadNext(job);
   // A file that fills the first block is a large one, whose writes gain
-  // from room reserved on the disk ahead of them, and whose reads and
-  // writes gain from being made while other blocks are converted.
+  // from room reserved on the disk ahead of them.
   const bool large = block == 0 && !job.last;
   if (large) file_system_.ReserveRoom(output_, source_);
   lock.lock();
   reading_ = false;
   ++read_;
   if (job.last) read_all_ = true;
-  if (large) AddThread();
+  if (large) large_ = true;
   WakeForReadySteps(/*takes_one=*/true);
   return block;
 }
@@ -168,8 +176,10 @@ void BlockPipeline::WakeForReadySteps(bool takes_one) {
 void BlockPipeline::AddThreadWhereNeeded() {
   // A block is taken to convert while the next write waits for a
   // conversion, and no thread is asleep: every thread converts, and the
-  // disk waits for them. A new thread needs a block to read or convert.
-  if (idle_ == 0 && !writing_ && written_ < taken_ &&
+  // disk waits for them. A new thread needs a block to read or convert. A
+  // lone thread waits for nothing: the second comes where there is
+  // something to write behind.
+  if (threads_ > 1 && idle_ == 0 && !writing_ && written_ < taken_ &&
       !converted_[written_ % kJobs] && (!read_all_ || taken_ < read_)) {
     AddThread();
   }

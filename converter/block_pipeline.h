@@ -32,11 +32,12 @@ class PipelineHook {
 // of different blocks run at once, each with bytes of its own.
 //
 // The caller's thread starts alone. A file that fills the first block gets
-// a second thread, so that reading and writing overlap converting, and
-// another each time a block is taken to convert while the next write waits
-// for a conversion and no thread sleeps (the conversion holds the file up,
-// not the disk), as many as `processors` at most. Every thread it starts blocks
-// the signals that end the program.
+// a second thread once a block converts to at least half its size, so that
+// reading and writing overlap converting, and another each time a block is
+// taken to convert while the next write waits for a conversion and no
+// thread sleeps (the conversion holds the file up, not the disk), as many
+// as `processors` at most. Every thread it starts blocks the signals that
+// end the program.
 //
 // The first failed read or write, in the order of the blocks, ends it:
 // nothing after it is written. So does the end of the data (the file's end,
@@ -45,7 +46,9 @@ class BlockPipeline {
  public:
   // Jobs in the ring, and threads at most: each thread but one can convert
   // a block while one is read and one written.
-  static constexpr int kJobs = 6;
+  // Five jobs keep the memory of text that is all shaped (each block's room
+  // filled) under 12 MiB.
+  static constexpr int kJobs = 5;
   static constexpr int kMostThreads = kJobs - 2;
 
   BlockPipeline(FileSystem& file_system, FileHandle source, FileHandle output,
@@ -104,6 +107,7 @@ class BlockPipeline {
   bool reading_ = false;
   bool writing_ = false;
   bool read_all_ = false;  // the last block is read
+  bool large_ = false;     // the first block is not the last
   bool stopped_ = false;
   int code_ = kSuccess;
   int idle_ = 0;  // threads asleep

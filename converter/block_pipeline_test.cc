@@ -244,4 +244,19 @@ TEST(BlockPipelineFailureTest, ASmallFileStartsNoThread) {
   }
 }
 
+TEST(BlockPipelineFailureTest, BlocksThatConvertToLittleKeepOneThread) {
+  // Lines with no CR are dropped, and a line past 255 bytes keeps only
+  // those: there is next to nothing to write behind the reads.
+  for (const std::string& text :
+       {std::string(6 * kBlock, '\n'), std::string(6 * kBlock, '@')}) {
+    MemoryFileSystem file_system;
+    file_system.AddFile("IN", text);
+    int code = -1, threads = 0;
+    EXPECT_TRUE(Convert(file_system, nullptr, 4, &code, &threads) ==
+                ConvertTextByModel(text));
+    EXPECT_EQ(code, kSuccess);
+    EXPECT_EQ(threads, 1);
+  }
+}
+
 }  // namespace
