@@ -62,6 +62,25 @@ wait_for() {
   return 1
 }
 
+# Runs markconv with the arguments after "--" while hold_files, given the
+# arguments before it, holds the files they name from the start of the run
+# to its end; what hold_files reports is left in the file reader.
+run_held() {
+  local hold=()
+  while [[ $1 != -- ]]; do
+    hold+=("$1")
+    shift
+  done
+  shift
+  "${emulator[@]}" "$HOLD_FILES" READY STOP "${hold[@]}" >reader 2>&1 \
+      </dev/null &
+  local holder=$!
+  wait_for READY || fail "the reader did not start"
+  run "$@"
+  : >STOP
+  wait "$holder"
+}
+
 expect_missing() {
   for name in "$@"; do
     [[ ! -e $name ]] || fail "$name exists"
@@ -509,12 +528,7 @@ case "$case_name" in
       names+=("F$i.TXT")
       expected+="File F$i.TXT Converted.\r\n"
     done
-    "${emulator[@]}" "$HOLD_FILES" READY STOP 30 '*.$$$' >reader 2>&1 </dev/null &
-    reader=$!
-    wait_for READY || fail "the reader did not start"
-    run "${names[@]}"
-    : >STOP
-    wait "$reader"
+    run_held 30 '*.$$$' -- "${names[@]}"
     tr -d '\r' <reader >seen
     expect_output "$expected"
     for ((i = 0; i < count; ++i)); do
@@ -532,12 +546,7 @@ case "$case_name" in
     # A named file that another program holds without delete sharing
     # cannot be renamed: 162, and the file is left alone.
     printf "$report" >REPORT.TXT
-    "${emulator[@]}" "$HOLD_FILES" READY STOP 0 REPORT.TXT >reader 2>&1 </dev/null &
-    reader=$!
-    wait_for READY || fail "the reader did not start"
-    run REPORT.TXT
-    : >STOP
-    wait "$reader"
+    run_held 0 REPORT.TXT -- REPORT.TXT
     [[ $(tr -d '\r' <reader) == 'seen 1 opened 1' ]] ||
         fail "the reader: $(cat reader)"
     expect_output 'cannot continue, error renaming #162\r\n'
@@ -682,13 +691,7 @@ case "$case_name" in
       rm -f READY STOP REPORT.401
       printf "$report" >REPORT.TXT
       printf 'earlier' >REPORT.LIS
-      "${emulator[@]}" "$HOLD_FILES" READY STOP 0 REPORT.LIS $sharing \
-          >reader 2>&1 </dev/null &
-      reader=$!
-      wait_for READY || fail "the reader did not start"
-      run REPORT.TXT
-      : >STOP
-      wait "$reader"
+      run_held 0 REPORT.LIS $sharing -- REPORT.TXT
       [[ $(tr -d '\r' <reader) == 'seen 1 opened 1' ]] ||
           fail "the reader: $(cat reader)"
       expect_file REPORT.401 "$report"
@@ -710,13 +713,7 @@ case "$case_name" in
     # writes.
     printf "$report" >REPORT.TXT
     printf "$report" >NEXT.TXT
-    "${emulator[@]}" "$HOLD_FILES" READY STOP 0 REPORT.TXT write >reader 2>&1 \
-        </dev/null &
-    reader=$!
-    wait_for READY || fail "the reader did not start"
-    run REPORT.TXT NEXT.TXT
-    : >STOP
-    wait "$reader"
+    run_held 0 REPORT.TXT write -- REPORT.TXT NEXT.TXT
     [[ $(tr -d '\r' <reader) == 'seen 1 opened 1' ]] ||
         fail "the writer: $(cat reader)"
     expect_output 'File NEXT.TXT Converted.\r\n'
