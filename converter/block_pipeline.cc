@@ -40,7 +40,9 @@ BlockPipeline::BlockPipeline(FileSystem& file_system, FileHandle source,
       most_threads_(std::clamp(processors, 1, kMostThreads)),
       hook_(hook),
       jobs_(job_storage),
-      reader_(file_system, source) {}
+      reader_(file_system, source) {
+  for (int job = 0; job < kJobs; ++job) free_[job] = kJobs - 1 - job;
+}
 
 BlockPipeline::~BlockPipeline() {
   for (std::thread& thread : started_) {
@@ -113,6 +115,7 @@ uint64_t BlockPipeline::Write(std::unique_lock<std::mutex>& lock) {
   lock.lock();
   writing_ = false;
   converted_[block % kJobs] = false;
+  free_[free_count_++] = job_of_[block % kJobs];
   ++written_;
   if (code != kSuccess || end) {
     Stop(code);
@@ -149,6 +152,7 @@ uint64_t BlockPipeline::Convert(std::unique_lock<std::mutex>& lock) {
 uint64_t BlockPipeline::Read(std::unique_lock<std::mutex>& lock) {
   const uint64_t block = read_;
   reading_ = true;
+  job_of_[block % kJobs] = free_[--free_count_];
   WakeForReadySteps(/*takes_one=*/false);
   lock.unlock();
   if (hook_ != nullptr) hook_->Before(PipelineStep::kRead, block);

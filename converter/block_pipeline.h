@@ -47,7 +47,7 @@ class BlockPipeline {
   // Jobs in the ring, and threads at most: each thread but one can convert
   // a block while one is read and one written.
   // Five jobs keep the memory of text that is all shaped (each block's room
-  // filled) under 12 MiB.
+  // filled) under 2 MiB.
   static constexpr int kJobs = 5;
   static constexpr int kMostThreads = kJobs - 2;
 
@@ -86,7 +86,7 @@ class BlockPipeline {
   void AddThread();
   void Stop(int code);
 
-  BlockJob& JobOf(uint64_t block) { return jobs_[block % kJobs]; }
+  BlockJob& JobOf(uint64_t block) { return jobs_[job_of_[block % kJobs]]; }
 
   FileSystem& file_system_;
   FileHandle source_;
@@ -104,6 +104,12 @@ class BlockPipeline {
   uint64_t taken_ = 0;  // for conversion
   uint64_t written_ = 0;
   bool converted_[kJobs] = {};
+  // The job of each block under way, by block % kJobs, and the jobs free, the
+  // last freed on top: a block goes into the job whose bytes were touched
+  // last, still in the caches, and a lone thread uses one job only.
+  int job_of_[kJobs] = {};
+  int free_[kJobs];
+  int free_count_ = kJobs;
   bool reading_ = false;
   bool writing_ = false;
   bool read_all_ = false;  // the last block is read

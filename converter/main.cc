@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
   if (!ReadThreadRequest(threads_requested, &threads)) {
     return RefuseThreads(threads_requested);
   }
-  if (threads == 0) threads = AvailableProcessors();
+  if (threads == 0)
+    threads = std::min(AvailableProcessors(), kThreadsByDefault);
   RunConversion(command_line, SystemFileSystem(), SystemConsole(), threads);
   return 0;
 }
