@@ -23,8 +23,9 @@ root, mkfs.ext4 of e2fsprogs, losetup and mount; without them the second
 table is left out, saying why). --work names one folder to run in instead of
 both. Then, on tmpfs, the processors markconv takes: for each corpus its
 wall time and processor time (user and system) by default and held to one
-processor (taskset -c 0), on an idle machine, under a busy loop on every
-processor, and in a control group with a quota of one processor (cgroup v2
+processor (taskset -c 0), on an idle machine, with cat held to the same
+processor beside it (on the larger of the input and the output), under a busy
+loop on every processor, and in a control group with a quota of one processor (cgroup v2
 cpu.max "100000 100000", or v1 cpu.cfs_quota_us over cpu.cfs_period_us, as
 docker --cpus=1 sets; left out, saying why, where no control group can be
 made), with the baseline's beside it; --no-processors leaves that out.
@@ -407,9 +408,10 @@ class Bench:
             print("quota: %s" % about)
             print()
             print("| corpus | build | idle wall | one wall | idle cpu | "
-                  "one cpu | cpu ÷ one | busy wall | busy one | ÷ one | "
-                  "quota wall | quota one | ÷ one |")
-            print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+                  "one cpu | cpu ÷ one | one × cat one | busy wall | "
+                  "busy one | ÷ one | quota wall | quota one | ÷ one |")
+            print("|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+                  "---|")
             for kind, _ in self.kinds:
                 seed = self.all_kinds.index(kind) + 1
                 place = Single(os.path.join(work, kind),
@@ -423,7 +425,21 @@ class Bench:
                             ["taskset", "-c", "0", b, "IN.TXT"],
                             place.folder)),
                     ]
-                idle = measure(commands, place, args.runs, processor=True)
+                # cat held to the processor markconv is held to, on the
+                # larger side, as in the tables.
+                cats = [("cat one", "IN.TXT")]
+                out_size = place.output_of(self.markconv)[0]
+                if out_size > os.path.getsize(place.input):
+                    run([self.markconv, "IN.TXT"], place.folder)
+                    os.rename(os.path.join(place.folder, "IN.LIS"),
+                              os.path.join(place.folder, "LARGER"))
+                    cats.append(("cat output one", "LARGER"))
+                idle = measure(commands + [
+                    (name, lambda f=file: run(
+                        ["taskset", "-c", "0", "cat", f], place.folder,
+                        os.path.join(place.folder, "out")))
+                    for name, file in cats], place, args.runs, processor=True)
+                cat_one = max(idle[name][0] for name, _ in cats)
                 with busy_loops():
                     busy = measure(commands, place, args.runs, processor=True)
                 quota = None
@@ -439,9 +455,10 @@ class Bench:
                 for build, _ in builds:
                     mine, one = idle[build], idle[build + " one"]
                     row = "| %s | %s | %.3f s | %.3f s | %.3f s | %.3f s | " \
-                          "%.2f | %.3f s | %.3f s | %.2f | " % (
+                          "%.2f | %.2f | %.3f s | %.3f s | %.2f | " % (
                               kind, build, mine[0], one[0], mine[1], one[1],
-                              mine[1] / one[1], busy[build][0],
+                              mine[1] / one[1], one[0] / cat_one,
+                              busy[build][0],
                               busy[build + " one"][0],
                               busy[build][0] / busy[build + " one"][0])
                     if quota:
