@@ -24,11 +24,12 @@ table is left out, saying why). --work names one folder to run in instead of
 both. Then, on tmpfs, the processors markconv takes: for each corpus its
 wall time and processor time (user and system) by default and held to one
 processor (taskset -c 0), on an idle machine, with cat held to the same
-processor beside it (on the larger of the input and the output), under a busy
-loop on every processor, and in a control group with a quota of one processor (cgroup v2
-cpu.max "100000 100000", or v1 cpu.cfs_quota_us over cpu.cfs_period_us, as
-docker --cpus=1 sets; left out, saying why, where no control group can be
-made), with the baseline's beside it; --no-processors leaves that out.
+processor beside it (on the larger of the input and the output), under a
+busy loop on every processor, and in a control group with a quota of one
+processor (cgroup v2 cpu.max "100000 100000", or v1 cpu.cfs_quota_us over
+cpu.cfs_period_us, as docker --cpus=1 sets; left out, saying why, where no
+control group can be made), with the baseline's beside it; --no-processors
+leaves that out.
 Last, markconv's peak memory at 1 MiB and at 1 GiB of input. --kernel
 makes markconv (and the baseline) run the kernel named, through
 MARKCONV_KERNEL; the header says which kernel ran. A kernel this processor

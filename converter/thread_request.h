@@ -6,9 +6,9 @@ inline constexpr int kMostThreadsRequested = 1024;
 
 // The threads a large file is converted on unless MARKCONV_THREADS asks for
 // others, where the process may run as many processors: the second overlaps
-// reading and writing with converting, at about the processor time of one;
-// a third saves little more time than it costs in processor time, which the
-// other work of the machine then lacks.
+// reading and writing with converting, at little more processor time than
+// one thread takes; a third saves less time than it adds processor time,
+// which the other work of the machine then lacks.
 inline constexpr int kThreadsByDefault = 2;
 
 // What the environment variable MARKCONV_THREADS asks for, value (null where
