@@ -95,6 +95,18 @@ std::string MakeFolder(const ScratchDirectory& dir, const Folder& folder) {
   return path;
 }
 
+// Checks what root's conversion of name.TXT in the shared folder at left,
+// having printed output: its line, and name.LIS with the converted text,
+// root's alone, which the attacker cannot open.
+void ExpectConvertedForRootAlone(const std::string& at, const std::string& name,
+                                 const std::string& output, const char* what) {
+  const std::string lis = at + "/" + name + ".LIS";
+  EXPECT_EQ(output, "File " + name + ".TXT Converted.\r\n") << what;
+  EXPECT_EQ(ReadFile(lis), kConverted) << what;
+  EXPECT_EQ(Shown(StatusOf(lis)), "0600 0:0") << what;
+  EXPECT_FALSE(AttackerReads(lis)) << what;
+}
+
 #define SKIP_UNLESS_ROOT()                                          \
   if (geteuid() != 0) GTEST_SKIP() << "needs root, and user 65534"; \
   if (kMarkconvEmulated) GTEST_SKIP() << "the emulator runs as root alike"
@@ -108,10 +120,7 @@ TEST(MarkconvSharedFoldersTest, AnotherUsersEarlierLisGetsNoneOfRootsText) {
     Make(at + "/VICTIM.TXT", kText, 0600);
     Make(at + "/VICTIM.LIS", "", 0200, kAttacker, kAttacker);
     RunResult result = MarkconvProcess(at, {"VICTIM.TXT"}).Finish();
-    EXPECT_EQ(result.output, "File VICTIM.TXT Converted.\r\n") << folder.what;
-    EXPECT_EQ(ReadFile(at + "/VICTIM.LIS"), kConverted) << folder.what;
-    EXPECT_EQ(Shown(StatusOf(at + "/VICTIM.LIS")), "0600 0:0") << folder.what;
-    EXPECT_FALSE(AttackerReads(at + "/VICTIM.LIS")) << folder.what;
+    ExpectConvertedForRootAlone(at, "VICTIM", result.output, folder.what);
   }
 }
 
@@ -136,10 +145,7 @@ TEST(MarkconvSharedFoldersTest, ALinkToARootOnlyFileLendsTheAttackerNothing) {
       EXPECT_FALSE(std::filesystem::exists(at + "/evil.401")) << folder.what;
       continue;
     }
-    EXPECT_EQ(result.output, "File evil.TXT Converted.\r\n") << folder.what;
-    EXPECT_EQ(ReadFile(at + "/evil.LIS"), kConverted) << folder.what;
-    EXPECT_EQ(Shown(StatusOf(at + "/evil.LIS")), "0600 0:0") << folder.what;
-    EXPECT_FALSE(AttackerReads(at + "/evil.LIS")) << folder.what;
+    ExpectConvertedForRootAlone(at, "evil", result.output, folder.what);
   }
 }
 
