@@ -8,6 +8,7 @@
 // of the codes come from MarkerCodes (marker_letters.h); how the markers of a
 // line are found is a fact of the layer (kMarkersByAtSigns, kRanksInLanes).
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -533,6 +534,199 @@ static void TranslateSpan(char* text, size_t plain, const Span& span) {
   }
 }
 
+// Where the layer ranks in lanes, the lines of a checked span are translated
+// together, a chunk at a time, rather than line by line: a marker's "@" are
+// neighbours, and a line end between two "@" is no code, so the markers and
+// chains found across the whole span are those of its lines, and no chain
+// crosses a line end. Markers are at most 4 bytes long, so the chunks of a
+// span fall into runs that share no marker with other runs.
+
+// The masks of a run of neighbouring chunks that hold an "@", by chunk.
+struct SpanMarkers {
+  uint64_t one[kSpanChunks];           // opens a marker of one letter
+  uint64_t two[kSpanChunks];           // opens a marker of two letters
+  uint64_t ranked_after[kSpanChunks];  // as RankedAfter gives it
+  uint64_t shared[kSpanChunks + 1];    // an "@" that closes one, opens one
+  uint64_t chained[kSpanChunks];       // opens a marker that shares an "@"
+  // The chained markers of the chunk, marker j at bit j (at most 32 open in
+  // a chunk): opens where the one before closes, and comes first; not
+  // translated.
+  uint64_t right_first[kSpanChunks];
+  uint64_t blocked[kSpanChunks];
+  int count[kSpanChunks];
+};
+
+// bits, the first count (1 to 32) of them, in the opposite order.
+static uint64_t ReverseFirst(uint64_t bits, int count) {
+  return Reverse(bits) >> (64 - count);
+}
+
+// Blocked for markers in a row whose first comes right after a marker that
+// is blocked when carried is 1: the next one whose neighbour before it comes
+// first is then translated.
+static uint64_t BlockedAfter(uint64_t first, uint64_t carried) {
+  return EveryOtherFromTheFirst((first << 1) | carried) >> 1;
+}
+
+// Writes "#" at the "@" of the markers of the chunks from `from` to `to`
+// (not included) that open at the bits of one and two, by chunk from `from`
+// on, when taken says so (the chained ones, by their order in the chunk) or
+// they are not chained.
+static void WriteTakenMarkers(char* text, size_t from, size_t to,
+                              const SpanMarkers& run, bool any_chained) {
+  uint64_t spilt = 0;  // "#" of the chunk before that fall in this one
+  for (size_t g = 0; g < to - from; ++g) {
+    uint64_t taken = run.one[g] | run.two[g];
+    if (any_chained) {
+      taken = (taken & ~run.chained[g]) |
+              Deposit(~run.blocked[g], ScatterMaskOf(run.chained[g]));
+    }
+    const uint64_t one = taken & run.one[g], two = taken & run.two[g];
+    const uint64_t hashes = one | two | (one << 2) | (two << 3) | spilt;
+    spilt = (one >> 62) | (two >> 61);
+    if (hashes != 0) Fill(text + kChunkSize * (from + g), hashes, '#');
+  }
+}
+
+// Translates the markers of the chunks from `from` to `to` (not included) of
+// a checked span, which hold an "@" each and whose neighbours before and
+// after hold none; the "@" of the span are at_signs, clear from the end of
+// its plain lines on.
+template <typename LaneChunk = Chunk>
+static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
+                                 size_t from, size_t to, SpanMarkers* run) {
+  const size_t chunks = to - from;
+  const LaneChunk less =
+      Load(kEveryByte<static_cast<uint8_t>(0 - kLowestLetter)>.data());
+  const LaneChunk span =
+      Load(kEveryByte<kHighestLetter - kLowestLetter>.data());
+  LaneChunk before = Load(kEveryByte<kNoRank>.data());
+  uint64_t one_before = 0, two_before = 0, any_shared = 0;
+  for (size_t g = 0; g < chunks; ++g) {
+    const char* chunk = text + kChunkSize * (from + g);
+    const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
+    const LaneChunk ranks = LookUp<kRanks>(
+        Add(LookUp<kRankRows>(first), LookUp<kRankColumns>(second)));
+    const uint64_t coded =
+        Bits(AndNot(Equal(ranks, static_cast<char>(kNoRank)),
+                    And(AtMost(Add(first, less), span),
+                        AtMost(Add(second, less), span))));
+    const uint64_t at = at_signs[from + g];
+    const uint64_t next = g + 1 < chunks ? at_signs[from + g + 1] : 0;
+    const uint64_t closed_after_one = (at >> 2) | (next << 62);
+    const uint64_t closed_after_two = (at >> 3) | (next << 61);
+    const uint64_t one = at & coded & closed_after_one;
+    const uint64_t two = at & coded & ~closed_after_one & closed_after_two;
+    const uint64_t closes_one = (one << 2) | (one_before >> 62);
+    const uint64_t shared =
+        (one | two) & (closes_one | (two << 3) | (two_before >> 61));
+    run->one[g] = one;
+    run->two[g] = two;
+    run->shared[g] = shared;
+    run->ranked_after[g] =
+        (Bits(AtMost(LanesUp<2>(before, ranks), ranks)) & closes_one) |
+        (Bits(AtMost(LanesUp<3>(before, ranks), ranks)) & ~closes_one);
+    any_shared |= shared;
+    before = ranks;
+    one_before = one;
+    two_before = two;
+  }
+  // Most markers of most texts share no "@".
+  if (any_shared == 0) {
+    WriteTakenMarkers(text, from, to, *run, false);
+    return;
+  }
+  run->shared[chunks] = 0;
+  uint64_t carried = 0;  // the last chained marker so far is blocked
+  for (size_t g = 0; g < chunks; ++g) {
+    const uint64_t shared = run->shared[g], shared_next = run->shared[g + 1];
+    const uint64_t chained =
+        shared | (run->one[g] & ((shared >> 2) | (shared_next << 62))) |
+        (run->two[g] & ((shared >> 3) | (shared_next << 61)));
+    const int count = __builtin_popcountll(chained);
+    const ScatterMask scatter = ScatterMaskOf(chained);
+    const uint64_t linked = Extract(shared, scatter);
+    const uint64_t left_first = Extract(shared & run->ranked_after[g], scatter);
+    const uint64_t blocked =
+        BlockedAfter(left_first, carried) & BitsBelow(count);
+    run->chained[g] = chained;
+    run->right_first[g] = linked & ~left_first;
+    run->blocked[g] = blocked;
+    run->count[g] = count;
+    carried = count > 0 ? (blocked >> (count - 1)) & 1 : 0;
+  }
+  // From the right, the bits of each chunk reversed, so that its last
+  // chained marker comes first.
+  carried = 0;
+  uint64_t first_right = 0;  // of the first chained marker of the next chunk
+  for (size_t g = chunks; g-- > 0;) {
+    const int count = run->count[g];
+    if (count == 0) {
+      carried = 0;
+      first_right = 0;
+      continue;
+    }
+    // Bit j: marker j + 1 comes first.
+    const uint64_t right_first =
+        (run->right_first[g] >> 1) | (first_right << (count - 1));
+    const uint64_t blocked = ReverseFirst(
+        BlockedAfter(ReverseFirst(right_first, count), carried) &
+            BitsBelow(count),
+        count);
+    carried = blocked & 1;
+    first_right = run->right_first[g] & 1;
+    run->blocked[g] |= blocked;
+  }
+  WriteTakenMarkers(text, from, to, *run, true);
+}
+
+// TranslateSpan for a layer that ranks in lanes: the runs of chunks that
+// hold an "@", each at once.
+template <typename LaneChunk = Chunk>
+static void TranslateSpanByChunks(char* text, size_t plain, Span& span) {
+  // The plain lines may end on the LF after the span's last chunk.
+  const size_t last = std::min((plain + kChunkSize - 1) / kChunkSize,
+                               span.chunks);  // not included
+  if (last == 0) return;
+  // Clear past the plain lines, whose "@" belong to lines of the next span.
+  if (plain < kChunkSize * last) {
+    span.at_signs[last - 1] &= BitsBelow(plain - kChunkSize * (last - 1));
+  }
+  SpanMarkers run;
+  size_t index = 0;
+  while (index < span.marked) {
+    const size_t from = span.with_at_signs[index];
+    if (from >= last) return;
+    size_t to = from + 1;
+    int at_count = __builtin_popcountll(span.at_signs[from]);
+    // A run of one marker so far ends where no marker can cross into the
+    // next chunk (from an "@" in its last 3 bytes to one in the first 3 of
+    // the next), so that it is translated as one.
+    while (++index < span.marked && span.with_at_signs[index] == to &&
+           to < last &&
+           (at_count > 2 || ((span.at_signs[to - 1] >> 61) != 0 &&
+                             (span.at_signs[to] & 7) != 0))) {
+      at_count += __builtin_popcountll(span.at_signs[to]);
+      ++to;
+    }
+    if (at_count > 2) {
+      TranslateRunOfChunks<LaneChunk>(text, span.at_signs, from, to, &run);
+    } else if (at_count == 2) {
+      // Most lines with markers hold a single one.
+      size_t open = kNone;
+      size_t close = kNone;
+      for (size_t k = from; k < to; ++k) {
+        for (uint64_t bits = span.at_signs[k]; bits != 0; bits &= bits - 1) {
+          size_t position =
+              kChunkSize * k + static_cast<size_t>(__builtin_ctzll(bits));
+          (open == kNone ? open : close) = position;
+        }
+      }
+      TranslateLoneMarker(text, open, close);
+    }
+  }
+}
+
 // Translates the run of plain lines at the start of the size bytes at text
 // and returns its length (see Kernel::translate_plain_lines).
 static size_t TranslatePlainLines(char* text, size_t size) {
@@ -545,7 +739,11 @@ static size_t TranslatePlainLines(char* text, size_t size) {
     size_t plain = CheckSpan(text + done, length, length == left, &span);
     if (plain == 0)
       return done + TranslatePlainLinesOneByOne(text + done, left);
-    TranslateSpan(text + done, plain, span);
+    if constexpr (kRanksInLanes) {
+      TranslateSpanByChunks(text + done, plain, span);
+    } else {
+      TranslateSpan(text + done, plain, span);
+    }
     done += plain;
   }
   return done;
