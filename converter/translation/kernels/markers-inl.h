@@ -669,12 +669,18 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
     // Bit j: marker j + 1 comes first.
     const uint64_t right_first =
         (run->right_first[g] >> 1) | (first_right << (count - 1));
+    first_right = run->right_first[g] & 1;
+    // Chains of one code, or in the order of the table, block from the left
+    // only.
+    if (right_first == 0) {
+      carried = 0;
+      continue;
+    }
     const uint64_t blocked = ReverseFirst(
         BlockedAfter(ReverseFirst(right_first, count), carried) &
             BitsBelow(count),
         count);
     carried = blocked & 1;
-    first_right = run->right_first[g] & 1;
     run->blocked[g] |= blocked;
   }
   WriteTakenMarkers(text, from, to, *run, true);
