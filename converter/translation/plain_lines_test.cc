@@ -66,6 +66,28 @@ TEST_P(TranslatePlainLinesTest, ACarriageReturnAtTheEndHasNoLineFeedYet) {
   }
 }
 
+TEST_P(TranslatePlainLinesTest, ChainsOnBothSidesOfEveryLineEndOfALargeText) {
+  // Lines of 202 bytes of chains, shifted by a first line of every length up
+  // to 205: each byte of the text, wherever the quick check cuts it, is the
+  // CR or the LF of some line in one of the shifts.
+  std::string chains;
+  while (chains.size() < 200) chains += "@T@TA@UN@UF@";
+  chains.resize(200);
+  chains += "\r\n";
+  const std::string translated = ConvertTextByModel(chains);
+  for (size_t shift = 0; shift < chains.size(); ++shift) {
+    const std::string first = std::string(shift, 'x') + "@UL@\r\n";
+    std::string text = first, expected = ConvertTextByModel(first);
+    while (text.size() < 34000) {
+      text += chains;
+      expected += translated;
+    }
+    std::string buffer = text + std::string(64, '\n');
+    ASSERT_EQ(TranslatePlainLines(buffer.data(), text.size()), text.size());
+    ASSERT_EQ(buffer.substr(0, text.size()), expected) << "shift " << shift;
+  }
+}
+
 TEST_P(TranslatePlainLinesTest, AgreesWithTheModelOnRandomTexts) {
   std::mt19937 random(4011);
   for (int n = 0; n < 300; ++n) {
