@@ -556,9 +556,9 @@ struct SpanMarkers {
   int count[kSpanChunks];
 };
 
-// bits, the first count (1 to 32) of them, in the opposite order.
+// bits, the first count (0 to 32) of them, in the opposite order.
 static uint64_t ReverseFirst(uint64_t bits, int count) {
-  return Reverse(bits) >> (64 - count);
+  return (Reverse(bits) >> 1) >> (63 - count);
 }
 
 // Blocked for markers in a row whose first comes right after a marker that
@@ -623,10 +623,17 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
     run->one[g] = one;
     run->two[g] = two;
     run->shared[g] = shared;
-    run->ranked_after[g] =
-        (Bits(AtMost(LanesUp<2>(before, ranks), ranks)) & closes_one) |
-        (Bits(AtMost(LanesUp<3>(before, ranks), ranks)) & ~closes_one);
+    // Ranks are compared only where markers share an "@", which in most
+    // texts none do; from the first such chunk of a run on they are always
+    // compared, since a branch on each chunk would be mispredicted.
     any_shared |= shared;
+    uint64_t ranked_after = 0;
+    if (any_shared != 0) {
+      ranked_after =
+          (Bits(AtMost(LanesUp<2>(before, ranks), ranks)) & closes_one) |
+          (Bits(AtMost(LanesUp<3>(before, ranks), ranks)) & ~closes_one);
+    }
+    run->ranked_after[g] = ranked_after;
     before = ranks;
     one_before = one;
     two_before = two;
@@ -638,6 +645,7 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
   }
   run->shared[chunks] = 0;
   uint64_t carried = 0;  // the last chained marker so far is blocked
+  uint64_t any_right_first = 0;
   for (size_t g = 0; g < chunks; ++g) {
     const uint64_t shared = run->shared[g], shared_next = run->shared[g + 1];
     const uint64_t chained =
@@ -651,37 +659,31 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
         BlockedAfter(left_first, carried) & BitsBelow(count);
     run->chained[g] = chained;
     run->right_first[g] = linked & ~left_first;
+    any_right_first |= linked & ~left_first;
     run->blocked[g] = blocked;
     run->count[g] = count;
     carried = count > 0 ? (blocked >> (count - 1)) & 1 : 0;
   }
   // From the right, the bits of each chunk reversed, so that its last
-  // chained marker comes first.
-  carried = 0;
-  uint64_t first_right = 0;  // of the first chained marker of the next chunk
-  for (size_t g = chunks; g-- > 0;) {
-    const int count = run->count[g];
-    if (count == 0) {
-      carried = 0;
-      first_right = 0;
-      continue;
+  // chained marker comes first. Chains of one code, or in the order of the
+  // table, block from the left only. Free of branches on the chunks: in
+  // texts of mixed markers they would be mispredicted.
+  if (any_right_first != 0) {
+    carried = 0;
+    uint64_t first_right = 0;  // of the first chained marker of the next one
+    for (size_t g = chunks; g-- > 0;) {
+      const int count = run->count[g];
+      // Bit j: marker j + 1 comes first; none where the chunk has no chain.
+      const uint64_t right_first =
+          (run->right_first[g] >> 1) | ((first_right << count) >> 1);
+      first_right = run->right_first[g] & 1;
+      const uint64_t blocked = ReverseFirst(
+          BlockedAfter(ReverseFirst(right_first, count), carried) &
+              BitsBelow(static_cast<size_t>(count)),
+          count);
+      carried = blocked & 1;
+      run->blocked[g] |= blocked;
     }
-    // Bit j: marker j + 1 comes first.
-    const uint64_t right_first =
-        (run->right_first[g] >> 1) | (first_right << (count - 1));
-    first_right = run->right_first[g] & 1;
-    // Chains of one code, or in the order of the table, block from the left
-    // only.
-    if (right_first == 0) {
-      carried = 0;
-      continue;
-    }
-    const uint64_t blocked = ReverseFirst(
-        BlockedAfter(ReverseFirst(right_first, count), carried) &
-            BitsBelow(count),
-        count);
-    carried = blocked & 1;
-    run->blocked[g] |= blocked;
   }
   WriteTakenMarkers(text, from, to, *run, true);
 }
