@@ -200,28 +200,47 @@ alignas(64) inline constexpr auto kEveryByte = [] {
   return bytes;
 }();
 
+// The ranks of the 64 bytes at chunk, as LineRanks holds them, and the bits
+// where a code follows. Reads 2 bytes past the chunk. Always inlined, so
+// that the ranks stay in registers.
+template <typename LaneChunk>
+[[gnu::always_inline]] inline void RankChunk(const char* chunk,
+                                             LaneChunk* ranks,
+                                             uint64_t* coded) {
+  const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
+  *ranks = LookUp<kRanks>(
+      Add(LookUp<kRankRows>(first), LookUp<kRankColumns>(second)));
+  // Rows and columns hold for the bytes from kLowestLetter to
+  // kHighestLetter only: the others, less kLowestLetter, lie above the
+  // span of those.
+  const LaneChunk less =
+      Load(kEveryByte<static_cast<uint8_t>(0 - kLowestLetter)>.data());
+  const LaneChunk span =
+      Load(kEveryByte<kHighestLetter - kLowestLetter>.data());
+  *coded = Bits(AndNot(Equal(*ranks, static_cast<char>(kNoRank)),
+                       And(AtMost(Add(first, less), span),
+                           AtMost(Add(second, less), span))));
+}
+
 // The LineRanks of the kLineWords words of the line at text. Reads 2 bytes
 // past its last chunk.
 template <int kLineWords, typename LaneChunk = Chunk>
 static void RankLine(const char* text, LineRanks<LaneChunk>* line) {
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
-    const char* chunk = text + kChunkSize * w;
-    const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
-    const LaneChunk ranks = LookUp<kRanks>(
-        Add(LookUp<kRankRows>(first), LookUp<kRankColumns>(second)));
-    // Rows and columns hold for the bytes from kLowestLetter to
-    // kHighestLetter only: the others, less kLowestLetter, lie above the
-    // span of those.
-    const LaneChunk less =
-        Load(kEveryByte<static_cast<uint8_t>(0 - kLowestLetter)>.data());
-    const LaneChunk span =
-        Load(kEveryByte<kHighestLetter - kLowestLetter>.data());
-    line->ranks[w] = ranks;
-    line->coded[w] = ~Bits(Equal(ranks, static_cast<char>(kNoRank))) &
-                     Bits(AtMost(Add(first, less), span)) &
-                     Bits(AtMost(Add(second, less), span));
+    RankChunk(text + kChunkSize * w, &line->ranks[w], &line->coded[w]);
   }
+}
+
+// Bit p: the marker that closes at byte p of a chunk of these ranks comes
+// first or has the same rank as the marker that opens there (where both are
+// markers). It opens at p - 2 where one_letter says so, at p - 3 otherwise,
+// in the chunk before, of ranks before, when p is 0 to 2.
+template <typename LaneChunk>
+[[gnu::always_inline]] inline uint64_t RankedAfterInChunk(
+    const LaneChunk& before, const LaneChunk& ranks, uint64_t one_letter) {
+  return (Bits(AtMost(LanesUp<2>(before, ranks), ranks)) & one_letter) |
+         (Bits(AtMost(LanesUp<3>(before, ranks), ranks)) & ~one_letter);
 }
 
 // Bit p of ranked_after[w] for each word of a line of the ranks line: the
@@ -234,14 +253,9 @@ static void RankedAfter(const LineRanks<LaneChunk>& line, const LineMask& one,
   LaneChunk before = line.ranks[0];
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
-    const LaneChunk opening = line.ranks[w];
-    // The marker that closes at p opens at p - 2 when it has one letter, at
-    // p - 3 otherwise.
-    const uint64_t one_letter = Behind(one, w, 2);
     (*ranked_after)[w] =
-        (Bits(AtMost(LanesUp<2>(before, opening), opening)) & one_letter) |
-        (Bits(AtMost(LanesUp<3>(before, opening), opening)) & ~one_letter);
-    before = opening;
+        RankedAfterInChunk(before, line.ranks[w], Behind(one, w, 2));
+    before = line.ranks[w];
   }
 }
 
@@ -596,21 +610,12 @@ template <typename LaneChunk = Chunk>
 static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
                                  size_t from, size_t to, SpanMarkers* run) {
   const size_t chunks = to - from;
-  const LaneChunk less =
-      Load(kEveryByte<static_cast<uint8_t>(0 - kLowestLetter)>.data());
-  const LaneChunk span =
-      Load(kEveryByte<kHighestLetter - kLowestLetter>.data());
   LaneChunk before = Load(kEveryByte<kNoRank>.data());
   uint64_t one_before = 0, two_before = 0, any_shared = 0;
   for (size_t g = 0; g < chunks; ++g) {
-    const char* chunk = text + kChunkSize * (from + g);
-    const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
-    const LaneChunk ranks = LookUp<kRanks>(
-        Add(LookUp<kRankRows>(first), LookUp<kRankColumns>(second)));
-    const uint64_t coded =
-        Bits(AndNot(Equal(ranks, static_cast<char>(kNoRank)),
-                    And(AtMost(Add(first, less), span),
-                        AtMost(Add(second, less), span))));
+    LaneChunk ranks;
+    uint64_t coded;
+    RankChunk(text + kChunkSize * (from + g), &ranks, &coded);
     const uint64_t at = at_signs[from + g];
     const uint64_t next = g + 1 < chunks ? at_signs[from + g + 1] : 0;
     const uint64_t closed_after_one = (at >> 2) | (next << 62);
@@ -629,9 +634,7 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
     any_shared |= shared;
     uint64_t ranked_after = 0;
     if (any_shared != 0) {
-      ranked_after =
-          (Bits(AtMost(LanesUp<2>(before, ranks), ranks)) & closes_one) |
-          (Bits(AtMost(LanesUp<3>(before, ranks), ranks)) & ~closes_one);
+      ranked_after = RankedAfterInChunk(before, ranks, closes_one);
     }
     run->ranked_after[g] = ranked_after;
     before = ranks;
