@@ -217,20 +217,35 @@ inline Lanes AtMost(const Chunk& a, const Chunk& b) {
                              a.halves[1])}};
 }
 
-inline void SpreadEight(char* to, const char* from, unsigned mask, char fill) {
-  __m128i bytes = _mm_unpacklo_epi64(
-      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)),
-      _mm_set1_epi8(fill));
-  __m128i order =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreads[mask].data()));
+// Two groups of 8 bytes at a time, one in each 16-byte lane: a shuffle
+// spreads each group and the fill behind it by its row of kSpreads.
+inline void SpreadSixteen(char* to, const char* from, unsigned masks,
+                          __m256i fill) {
+  const unsigned low = masks & 0xFF, high = masks >> 8;
+  // Bytes 0 to 7 in the first lane, 8 to 15 in the second, the fill after
+  // each.
+  const __m256i bytes = _mm256_blend_epi32(
+      _mm256_permute4x64_epi64(
+          _mm256_castsi128_si256(
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
+          0x50),
+      fill, 0xCC);
+  const __m256i order = _mm256_loadu2_m128i(
+      reinterpret_cast<const __m128i*>(kSpreads[high].data()),
+      reinterpret_cast<const __m128i*>(kSpreads[low].data()));
+  const __m256i spread = _mm256_shuffle_epi8(bytes, order);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                   _mm_shuffle_epi8(bytes, order));
+                   _mm256_castsi256_si128(spread));
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(to + 8 + __builtin_popcount(low)),
+      _mm256_extracti128_si256(spread, 1));
 }
 inline void Spread(char* to, const char* from, uint64_t after, char fill) {
-  for (int group = 0; group < 8; ++group) {
-    unsigned mask = static_cast<unsigned>(after >> (8 * group)) & 0xFF;
-    SpreadEight(to, from + 8 * group, mask, fill);
-    to += 8 + __builtin_popcount(mask);
+  const __m256i fills = _mm256_set1_epi8(fill);
+  for (int pair = 0; pair < 4; ++pair) {
+    const unsigned masks = static_cast<unsigned>(after >> (16 * pair)) & 0xFFFF;
+    SpreadSixteen(to, from + 16 * pair, masks, fills);
+    to += 16 + __builtin_popcount(masks);
   }
 }
 
