@@ -1,5 +1,6 @@
 // Micro benchmarks of the runs of plain lines, the shaping of the other lines
-// and the whole conversion in memory, over typical and dense text.
+// and the whole conversion in memory, over typical and dense text, chains
+// and lines of markers.
 
 #include <cstring>
 #include <string>
@@ -14,20 +15,34 @@
 
 namespace {
 
-// 8 MiB of lines: typical (0), dense (1), or typical with lone CR line
-// ends (2).
+// 8 MiB of lines: typical (0), dense (1), typical with lone CR line ends
+// (2), chains of "@UN" (3), or mostly markers (4).
 std::string Text(int kind) {
-  CorpusRandom random(kind == 1 ? 2 : 1);
+  CorpusRandom random(static_cast<uint64_t>(kind == 2 ? 0 : kind) + 1);
   std::string text;
   while (text.size() < (8 << 20)) {
-    text += (kind == 1 ? DenseLine(random) : TypicalLine(random)) +
-            (kind == 2 ? "\r" : "\r\n");
+    switch (kind) {
+      case 1:
+        text += DenseLine(random);
+        break;
+      case 3:
+        text += ChainLine(random, "@UN");
+        break;
+      case 4:
+        text += MarkerLine(random);
+        break;
+      default:
+        text += TypicalLine(random);
+        break;
+    }
+    text += kind == 2 ? "\r" : "\r\n";
   }
   return text;
 }
 
 const char* Label(int kind) {
-  const char* labels[] = {"typical", "dense", "lone CR"};
+  const char* labels[] = {"typical", "dense", "lone CR", "chains",
+                          "markers"};
   return labels[kind];
 }
 
@@ -43,7 +58,7 @@ void BM_TranslatePlainLines(benchmark::State& state) {
                           static_cast<int64_t>(text.size()));
   state.SetLabel(Label(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_TranslatePlainLines)->Arg(0)->Arg(1);
+BENCHMARK(BM_TranslatePlainLines)->Arg(0)->Arg(1)->Arg(3)->Arg(4);
 
 // The shaping alone, into a block the size of the writer's, over and over.
 void BM_ShapeLines(benchmark::State& state) {
