@@ -555,16 +555,16 @@ static void TranslateSpan(char* text, size_t plain, const Span& span) {
 // crosses a line end. Markers are at most 4 bytes long, so the chunks of a
 // span fall into runs that share no marker with other runs.
 
-// The masks of a run of neighbouring chunks that hold an "@", by chunk.
+// The masks of a run of neighbouring chunks of a span, by chunk.
 struct SpanMarkers {
   uint64_t one[kSpanChunks];           // opens a marker of one letter
   uint64_t two[kSpanChunks];           // opens a marker of two letters
   uint64_t ranked_after[kSpanChunks];  // as RankedAfter gives it
   uint64_t shared[kSpanChunks + 1];    // an "@" that closes one, opens one
   uint64_t chained[kSpanChunks];       // opens a marker that shares an "@"
-  // The chained markers of the chunk, marker j at bit j (at most 32 open in
-  // a chunk): opens where the one before closes, and comes first; not
-  // translated.
+  // By chained marker of the chunk, marker j at bit j (at most 32 open in a
+  // chunk): it opens where marker j - 1 closes and comes before it in the
+  // table; it is not translated. And the count of them.
   uint64_t right_first[kSpanChunks];
   uint64_t blocked[kSpanChunks];
   int count[kSpanChunks];
@@ -583,9 +583,9 @@ static uint64_t BlockedAfter(uint64_t first, uint64_t carried) {
 }
 
 // Writes "#" at the "@" of the markers of the chunks from `from` to `to`
-// (not included) that open at the bits of one and two, by chunk from `from`
-// on, when taken says so (the chained ones, by their order in the chunk) or
-// they are not chained.
+// (not included) that open at the bits of run.one and run.two, by chunk from
+// `from` on: of those that are not chained, and, where any_chained, of the
+// chained ones that run.blocked does not name.
 static void WriteTakenMarkers(char* text, size_t from, size_t to,
                               const SpanMarkers& run, bool any_chained) {
   uint64_t spilt = 0;  // "#" of the chunk before that fall in this one
@@ -603,9 +603,9 @@ static void WriteTakenMarkers(char* text, size_t from, size_t to,
 }
 
 // Translates the markers of the chunks from `from` to `to` (not included) of
-// a checked span, which hold an "@" each and whose neighbours before and
-// after hold none; the "@" of the span are at_signs, clear from the end of
-// its plain lines on.
+// a checked span, which hold an "@" each and share no marker with the chunks
+// before and after them; the "@" of the span are at_signs, clear from the
+// end of its plain lines on.
 template <typename LaneChunk = Chunk>
 static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
                                  size_t from, size_t to, SpanMarkers* run) {
