@@ -41,8 +41,7 @@ std::string Text(int kind) {
 }
 
 const char* Label(int kind) {
-  const char* labels[] = {"typical", "dense", "lone CR", "chains",
-                          "markers"};
+  const char* labels[] = {"typical", "dense", "lone CR", "chains", "markers"};
   return labels[kind];
 }
 

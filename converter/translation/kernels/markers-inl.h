@@ -217,9 +217,9 @@ template <typename LaneChunk>
       Load(kEveryByte<static_cast<uint8_t>(0 - kLowestLetter)>.data());
   const LaneChunk span =
       Load(kEveryByte<kHighestLetter - kLowestLetter>.data());
-  *coded = Bits(AndNot(Equal(*ranks, static_cast<char>(kNoRank)),
-                       And(AtMost(Add(first, less), span),
-                           AtMost(Add(second, less), span))));
+  *coded = Bits(AndNot(
+      Equal(*ranks, static_cast<char>(kNoRank)),
+      And(AtMost(Add(first, less), span), AtMost(Add(second, less), span))));
 }
 
 // The LineRanks of the kLineWords words of the line at text. Reads 2 bytes
@@ -680,10 +680,10 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
       const uint64_t right_first =
           (run->right_first[g] >> 1) | ((first_right << count) >> 1);
       first_right = run->right_first[g] & 1;
-      const uint64_t blocked = ReverseFirst(
-          BlockedAfter(ReverseFirst(right_first, count), carried) &
-              BitsBelow(static_cast<size_t>(count)),
-          count);
+      const uint64_t blocked =
+          ReverseFirst(BlockedAfter(ReverseFirst(right_first, count), carried) &
+                           BitsBelow(static_cast<size_t>(count)),
+                       count);
       carried = blocked & 1;
       run->blocked[g] |= blocked;
     }

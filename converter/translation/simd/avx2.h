@@ -225,10 +225,9 @@ inline void SpreadSixteen(char* to, const char* from, unsigned masks,
   // Bytes 0 to 7 in the first lane, 8 to 15 in the second, the fill after
   // each.
   const __m256i bytes = _mm256_blend_epi32(
-      _mm256_permute4x64_epi64(
-          _mm256_castsi128_si256(
-              _mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
-          0x50),
+      _mm256_permute4x64_epi64(_mm256_castsi128_si256(_mm_loadu_si128(
+                                   reinterpret_cast<const __m128i*>(from))),
+                               0x50),
       fill, 0xCC);
   const __m256i order = _mm256_loadu2_m128i(
       reinterpret_cast<const __m128i*>(kSpreads[high].data()),
@@ -236,9 +235,8 @@ inline void SpreadSixteen(char* to, const char* from, unsigned masks,
   const __m256i spread = _mm256_shuffle_epi8(bytes, order);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
                    _mm256_castsi256_si128(spread));
-  _mm_storeu_si128(
-      reinterpret_cast<__m128i*>(to + 8 + __builtin_popcount(low)),
-      _mm256_extracti128_si256(spread, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8 + __builtin_popcount(low)),
+                   _mm256_extracti128_si256(spread, 1));
 }
 inline void Spread(char* to, const char* from, uint64_t after, char fill) {
   const __m256i fills = _mm256_set1_epi8(fill);
