@@ -658,14 +658,15 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
     const ScatterMask scatter = ScatterMaskOf(chained);
     const uint64_t linked = Extract(shared, scatter);
     const uint64_t left_first = Extract(shared & run->ranked_after[g], scatter);
-    const uint64_t blocked =
-        BlockedAfter(left_first, carried) & BitsBelow(count);
+    // At most 32 markers open in a chunk.
+    const uint64_t counted = (uint64_t{1} << count) - 1;
+    const uint64_t blocked = BlockedAfter(left_first, carried) & counted;
     run->chained[g] = chained;
     run->right_first[g] = linked & ~left_first;
     any_right_first |= linked & ~left_first;
     run->blocked[g] = blocked;
     run->count[g] = count;
-    carried = count > 0 ? (blocked >> (count - 1)) & 1 : 0;
+    carried = ((blocked << 1) >> count) & 1;  // of the last, if any
   }
   // From the right, the bits of each chunk reversed, so that its last
   // chained marker comes first. Chains of one code, or in the order of the
@@ -682,7 +683,7 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
       first_right = run->right_first[g] & 1;
       const uint64_t blocked =
           ReverseFirst(BlockedAfter(ReverseFirst(right_first, count), carried) &
-                           BitsBelow(static_cast<size_t>(count)),
+                           ((uint64_t{1} << count) - 1),
                        count);
       carried = blocked & 1;
       run->blocked[g] |= blocked;
