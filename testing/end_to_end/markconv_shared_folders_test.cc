@@ -95,9 +95,9 @@ std::string MakeFolder(const ScratchDirectory& dir, const Folder& folder) {
   return path;
 }
 
-// Checks what root's conversion of name.TXT in the shared folder at left,
-// having printed output: its line, and name.LIS with the converted text,
-// root's alone, which the attacker cannot open.
+// Checks what root's conversion of name.TXT in the shared folder `at` left,
+// given what it printed (output): its line, and name.LIS with the converted
+// text, root's alone, which the attacker cannot open.
 void ExpectConvertedForRootAlone(const std::string& at, const std::string& name,
                                  const std::string& output, const char* what) {
   const std::string lis = at + "/" + name + ".LIS";
