@@ -47,7 +47,7 @@ class BlockPipeline {
   // Jobs in the ring, and threads at most: each thread but one can convert
   // a block while one is read and one written.
   // Five jobs keep the memory of text that is all shaped (each block's room
-  // filled) under 2 MiB.
+  // filled) under 4 MiB.
   static constexpr int kJobs = 5;
   static constexpr int kMostThreads = kJobs - 2;
 
