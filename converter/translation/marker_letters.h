@@ -2,7 +2,7 @@
 #define MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_
 
 #include <array>
-#include <bit>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -65,36 +65,6 @@ inline int RankAt(const char* text, size_t open) {
   return ((first | second) & 128u) != 0 ? -1 : rank;
 }
 
-// The letters that open a code, and the letters that end a two-letter one.
-struct LetterPairs {
-  LetterSet firsts;
-  LetterSet seconds;
-};
-
-inline constexpr LetterPairs kCodeLetters = [] {
-  LetterPairs letters{};
-  for (const auto& code : MarkerCodes) {
-    letters.firsts |= LetterBit(code.data()[0]);
-    if (code.length() == 2) letters.seconds |= LetterBit(code.data()[1]);
-  }
-  return letters;
-}();
-
-// What follows the first letter of a code: a second letter, or the closing
-// "@" of a one-letter code, which counts as the last of the seconds.
-inline constexpr size_t kSecondCount =
-    static_cast<size_t>(std::popcount(kCodeLetters.seconds)) + 1;
-// The ranks by first letter and what follows, in rows of a first letter
-// each, with one more row and one more column for every byte that stands for
-// no letter of a code there.
-inline constexpr size_t kRowSize = kSecondCount + 1;
-inline constexpr size_t kRankCount =
-    (static_cast<size_t>(std::popcount(kCodeLetters.firsts)) + 1) * kRowSize;
-
-static_assert(
-    kRankCount <= 128,
-    "the pairs of a first letter and what follows fit a table of 128");
-
 // A table of 128 bytes, indexed by a byte's low 7 bits.
 using ByteTable = std::array<uint8_t, 128>;
 
@@ -103,57 +73,88 @@ using ByteTable = std::array<uint8_t, 128>;
 inline constexpr size_t kLowestLetter = 0x40, kHighestLetter = 0x5F;
 static_assert(kLowestLetter == '@' && 'Z' <= kHighestLetter);
 
-// The ranks of the codes by the two bytes after a byte, for the kernels that
-// look bytes up in tables of 128 (indexed by a byte's low 7 bits): the row
-// of the first byte (its place among the first letters times kRowSize, or
-// the last row), the column of the second (its place among the seconds, or
-// the last column), and at their sum the rank of the code they spell, or
-// kNoRank; rows and columns are looked up for bytes from kLowestLetter to
-// kHighestLetter only. The entries that nothing looks up repeat a block of 16
-// that is, so that a layer that looks up 16 entries at a time skips them as
-// blocks equal to the one before.
-struct RankTables {
-  ByteTable first;
-  ByteTable second;
-  ByteTable ranks;
+// The codes by the two bytes after an opening "@" (its letters, or its
+// letter and the closing "@"), for the kernels that look bytes up in tables
+// of 128 (indexed by a byte's low 7 bits), each table by the first byte or by
+// the second, looked up for bytes from kLowestLetter to kHighestLetter only:
+// - classes: two bytes spell a code when the class of the first and that of
+//   the second share a bit. A second byte has one bit, that of the set of
+//   first letters it follows in a code, one bit for each such set; a first
+//   letter has the bits of the sets it is in. No code: no bit.
+// - keys: the key of a code, the key of its first byte plus that of its
+//   second, grows with its rank, so that keys compare as ranks do.
+// The entries that nothing looks up repeat a block of 16 that is, so that a
+// layer that looks up 16 entries at a time skips them as blocks equal to the
+// one before.
+struct CodeTables {
+  ByteTable first_classes;
+  ByteTable second_classes;
+  ByteTable first_keys;
+  ByteTable second_keys;
+  // The sets of first letters that make the classes fit in 8 bits, and the
+  // keys grow with the rank and fit in a byte.
+  bool classes_fit;
+  bool keys_grow;
 };
 
-inline constexpr uint8_t kNoRank = 0xFF;
-
-inline constexpr RankTables kRankTables = [] {
-  RankTables tables{};
-  // The place of letter c among the letters of set.
-  auto index = [](LetterSet set, char c) {
-    return static_cast<size_t>(std::popcount(set & (LetterBit(c) - 1)));
-  };
-  for (uint8_t& row : tables.first) {
-    row = static_cast<uint8_t>(kRankCount - kRowSize);
+inline constexpr CodeTables kCodeTables = [] {
+  CodeTables tables{};
+  tables.classes_fit = true;
+  tables.keys_grow = true;
+  // The first letters each second byte follows in a code.
+  std::array<LetterSet, 128> follows{};
+  for (const auto& code : MarkerCodes) {
+    const auto second =
+        static_cast<uint8_t>(code.length() == 2 ? code.data()[1] : '@');
+    follows[second] |= LetterBit(code.data()[0]);
   }
-  for (uint8_t& column : tables.second) {
-    column = static_cast<uint8_t>(kRowSize - 1);
-  }
-  for (uint8_t& rank : tables.ranks) rank = kNoRank;
-  tables.second[static_cast<uint8_t>('@')] =
-      static_cast<uint8_t>(kSecondCount - 1);
-  for (int i = 0; i < kMarkerCodeCount; ++i) {
-    const auto& code = MarkerCodes[static_cast<size_t>(i)];
-    const char c = code.data()[0];
-    size_t row = index(kCodeLetters.firsts, c) * kRowSize;
-    size_t column = kSecondCount - 1;
-    tables.first[static_cast<uint8_t>(c)] = static_cast<uint8_t>(row);
-    if (code.length() == 2) {
-      const char d = code.data()[1];
-      column = index(kCodeLetters.seconds, d);
-      tables.second[static_cast<uint8_t>(d)] = static_cast<uint8_t>(column);
+  std::array<LetterSet, 8> sets{};
+  size_t set_count = 0;
+  for (size_t byte = 0; byte < 128; ++byte) {
+    if (follows[byte] == 0) continue;
+    size_t set = 0;
+    while (set < set_count && sets[set] != follows[byte]) ++set;
+    if (set == sets.size()) {
+      tables.classes_fit = false;
+      break;
     }
-    tables.ranks[row + column] = static_cast<uint8_t>(i);
+    if (set == set_count) sets[set_count++] = follows[byte];
+    tables.second_classes[byte] = static_cast<uint8_t>(1u << set);
   }
-  const size_t repeated_from = (kRankCount + 15) / 16 * 16;
-  for (size_t i = repeated_from; i < 128; ++i) {
-    tables.ranks[i] = tables.ranks[i - 16];
+  for (size_t set = 0; set < set_count; ++set) {
+    for (char c = 'A'; c <= 'Z'; ++c) {
+      if ((sets[set] & LetterBit(c)) != 0) {
+        tables.first_classes[static_cast<uint8_t>(c)] |=
+            static_cast<uint8_t>(1u << set);
+      }
+    }
   }
-  // Only bytes from "@" to 0x5F are looked up by row and column.
-  for (ByteTable* table : {&tables.first, &tables.second}) {
+  // The keys in one pass over the codes in their order: each code's key is
+  // made one more than the last where one of its two bytes has no key yet,
+  // the second where both have none. A code whose bytes both have keys
+  // already must find its key large enough as it stands.
+  std::array<bool, 128> first_keyed{}, second_keyed{};
+  int last = -1;
+  for (const auto& code : MarkerCodes) {
+    const auto first = static_cast<uint8_t>(code.data()[0]);
+    const auto second =
+        static_cast<uint8_t>(code.length() == 2 ? code.data()[1] : '@');
+    const int first_key = tables.first_keys[first];
+    if (!second_keyed[second]) {
+      const int key = std::max(0, last + 1 - (first_keyed[first] ? first_key : 0));
+      tables.second_keys[second] = static_cast<uint8_t>(std::min(key, 255));
+    } else if (!first_keyed[first]) {
+      const int key = std::max(0, last + 1 - tables.second_keys[second]);
+      tables.first_keys[first] = static_cast<uint8_t>(std::min(key, 255));
+    }
+    first_keyed[first] = second_keyed[second] = true;
+    const int key = tables.first_keys[first] + tables.second_keys[second];
+    if (key <= last || key > 255) tables.keys_grow = false;
+    last = key;
+  }
+  // Only bytes from "@" to 0x5F are looked up.
+  for (ByteTable* table : {&tables.first_classes, &tables.second_classes,
+                           &tables.first_keys, &tables.second_keys}) {
     for (size_t i = 0; i < 128; ++i) {
       if (i < kLowestLetter || i > kHighestLetter) {
         (*table)[i] = (*table)[(i < kLowestLetter ? 0x40 : 0x50) + i % 16];
@@ -163,9 +164,17 @@ inline constexpr RankTables kRankTables = [] {
   return tables;
 }();
 
-// The three tables as objects of their own, which a template can take.
-inline constexpr ByteTable kRankRows = kRankTables.first;
-inline constexpr ByteTable kRankColumns = kRankTables.second;
-inline constexpr ByteTable kRanks = kRankTables.ranks;
+static_assert(kCodeTables.classes_fit,
+              "the sets of first letters that a second byte of a code follows "
+              "are 8 at most");
+static_assert(kCodeTables.keys_grow,
+              "the codes are ranked by the sum of a key of each of their "
+              "bytes");
+
+// The four tables as objects of their own, which a template can take.
+inline constexpr ByteTable kFirstClasses = kCodeTables.first_classes;
+inline constexpr ByteTable kSecondClasses = kCodeTables.second_classes;
+inline constexpr ByteTable kFirstKeys = kCodeTables.first_keys;
+inline constexpr ByteTable kSecondKeys = kCodeTables.second_keys;
 
 #endif  // MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_

@@ -133,6 +133,24 @@ TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnChainsOfEveryLength) {
   }
 }
 
+// Every code chained after every code, within a chunk and across two: the
+// kernels that compare ranks in lanes derive each from a key of each of its
+// two bytes, which must order every pair of codes as the table does.
+TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnEveryPairOfCodes) {
+  for (size_t offset : {size_t{0}, size_t{60}}) {
+    for (std::string_view left : kModelCodes) {
+      for (std::string_view right : kModelCodes) {
+        const std::string line = std::string(offset, 'x') + "@" +
+                                 std::string(left) + "@" +
+                                 std::string(right) + "@";
+        ASSERT_EQ(Translated(line),
+                  TranslateLineByPasses(ShortString(line)).view())
+            << line;
+      }
+    }
+  }
+}
+
 // A byte from 128 on whose low 7 bits are a letter of a code or "@" is
 // neither: the kernels that look bytes up by their low 7 bits must not take
 // it for one, in a marker of its own or in a chain, wherever it lies in a

@@ -172,10 +172,10 @@ static uint64_t Behind(const LineMask& mask, int word, int shift) {
 
 // Where the layer looks bytes up in tables in few instructions
 // (kRanksInLanes), the markers of a line are found in lanes: for each byte,
-// the rank of the code that the two bytes after it spell, if any, which also
-// orders the chained markers. Only such a layer offers LookUp, Add, LanesUp
-// and AtMost: the functions that use them are templates on the chunk,
-// compiled only where they are used.
+// whether the two bytes after it spell a code, and the key that orders the
+// chained markers as their codes' ranks do. Only such a layer offers LookUp,
+// Add, LanesUp, AtMost and NoBitInCommon: the functions that use them are
+// templates on the chunk, compiled only where they are used.
 static_assert(kMarkersByAtSigns || kRanksInLanes,
               "a layer that does not find markers from one \"@\" to the next "
               "looks their codes up in lanes");
@@ -183,10 +183,9 @@ static_assert(kMarkersByAtSigns || kRanksInLanes,
 // The ranks of a line, by word, and where a code follows.
 template <typename LaneChunk>
 struct LineRanks {
-  // Byte p: the rank of the code that bytes p + 1 and p + 2 spell (a letter
-  // and "@" for a one-letter code), or kNoRank where they spell none with
-  // bytes from kLowestLetter to kHighestLetter; anything where one is
-  // another.
+  // Byte p: the key of the code that bytes p + 1 and p + 2 spell (a letter
+  // and "@" for a one-letter code), which grows with its rank; anything where
+  // they spell none.
   LaneChunk ranks[kWords];
   // Bit p: bytes p + 1 and p + 2 spell a code.
   LineMask coded;
@@ -200,26 +199,30 @@ alignas(64) inline constexpr auto kEveryByte = [] {
   return bytes;
 }();
 
-// The ranks of the 64 bytes at chunk, as LineRanks holds them, and the bits
-// where a code follows. Reads 2 bytes past the chunk. Always inlined, so
-// that the ranks stay in registers.
+// The bits of the 64 bytes at chunk where the two bytes after them spell a
+// code. Reads 2 bytes past the chunk. Always inlined, so that the lookups of
+// a chunk interleave.
 template <typename LaneChunk>
-[[gnu::always_inline]] inline void RankChunk(const char* chunk,
-                                             LaneChunk* ranks,
-                                             uint64_t* coded) {
+[[gnu::always_inline]] inline uint64_t CodedInChunk(const char* chunk) {
   const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
-  *ranks = LookUp<kRanks>(
-      Add(LookUp<kRankRows>(first), LookUp<kRankColumns>(second)));
-  // Rows and columns hold for the bytes from kLowestLetter to
-  // kHighestLetter only: the others, less kLowestLetter, lie above the
-  // span of those.
+  // The classes hold for the bytes from kLowestLetter to kHighestLetter
+  // only: the others, less kLowestLetter, lie above the span of those.
   const LaneChunk less =
       Load(kEveryByte<static_cast<uint8_t>(0 - kLowestLetter)>.data());
   const LaneChunk span =
       Load(kEveryByte<kHighestLetter - kLowestLetter>.data());
-  *coded = Bits(AndNot(
-      Equal(*ranks, static_cast<char>(kNoRank)),
+  return Bits(AndNot(
+      NoBitInCommon(LookUp<kFirstClasses>(first),
+                    LookUp<kSecondClasses>(second)),
       And(AtMost(Add(first, less), span), AtMost(Add(second, less), span))));
+}
+
+// The ranks of the 64 bytes at chunk, as LineRanks holds them. Reads 2 bytes
+// past the chunk.
+template <typename LaneChunk>
+[[gnu::always_inline]] inline LaneChunk RanksOfChunk(const char* chunk) {
+  const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
+  return Add(LookUp<kFirstKeys>(first), LookUp<kSecondKeys>(second));
 }
 
 // The LineRanks of the kLineWords words of the line at text. Reads 2 bytes
@@ -228,7 +231,8 @@ template <int kLineWords, typename LaneChunk = Chunk>
 static void RankLine(const char* text, LineRanks<LaneChunk>* line) {
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
-    RankChunk(text + kChunkSize * w, &line->ranks[w], &line->coded[w]);
+    line->ranks[w] = RanksOfChunk<LaneChunk>(text + kChunkSize * w);
+    line->coded[w] = CodedInChunk<LaneChunk>(text + kChunkSize * w);
   }
 }
 
@@ -610,12 +614,13 @@ template <typename LaneChunk = Chunk>
 static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
                                  size_t from, size_t to, SpanMarkers* run) {
   const size_t chunks = to - from;
-  LaneChunk before = Load(kEveryByte<kNoRank>.data());
+  // The ranks of the chunk before, looked at only where a marker that
+  // closes in a chunk opened in it.
+  LaneChunk before = Load(kEveryByte<0>.data());
   uint64_t one_before = 0, two_before = 0, any_shared = 0;
   for (size_t g = 0; g < chunks; ++g) {
-    LaneChunk ranks;
-    uint64_t coded;
-    RankChunk(text + kChunkSize * (from + g), &ranks, &coded);
+    const char* chunk = text + kChunkSize * (from + g);
+    const uint64_t coded = CodedInChunk<LaneChunk>(chunk);
     const uint64_t at = at_signs[from + g];
     const uint64_t next = g + 1 < chunks ? at_signs[from + g + 1] : 0;
     const uint64_t closed_after_one = (at >> 2) | (next << 62);
@@ -628,16 +633,21 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
     run->one[g] = one;
     run->two[g] = two;
     run->shared[g] = shared;
-    // Ranks are compared only where markers share an "@", which in most
-    // texts none do; from the first such chunk of a run on they are always
-    // compared, since a branch on each chunk would be mispredicted.
+    // Ranks are looked up and compared only where markers share an "@",
+    // which in most texts none do; from the first such chunk of a run on
+    // always, since a branch on each chunk would be mispredicted.
+    const uint64_t shared_before = any_shared;
     any_shared |= shared;
     uint64_t ranked_after = 0;
     if (any_shared != 0) {
+      if (shared_before == 0 && g > 0) {
+        before = RanksOfChunk<LaneChunk>(chunk - kChunkSize);
+      }
+      const LaneChunk ranks = RanksOfChunk<LaneChunk>(chunk);
       ranked_after = RankedAfterInChunk(before, ranks, closes_one);
+      before = ranks;
     }
     run->ranked_after[g] = ranked_after;
-    before = ranks;
     one_before = one;
     two_before = two;
   }

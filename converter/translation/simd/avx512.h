@@ -112,6 +112,10 @@ Chunk LanesUp(Chunk before, Chunk chunk) {
 }
 // The lanes where the byte of a is at most that of b, unsigned.
 inline Lanes AtMost(Chunk a, Chunk b) { return _mm512_cmple_epu8_mask(a, b); }
+// The lanes where a and b have no set bit in common.
+inline Lanes NoBitInCommon(Chunk a, Chunk b) {
+  return _mm512_testn_epi8_mask(a, b);
+}
 
 using ScatterMask = uint64_t;
 inline ScatterMask ScatterMaskOf(uint64_t mask) { return mask; }

@@ -222,6 +222,16 @@ inline Lanes AtMost(const Chunk& a, const Chunk& b) {
   for (int i = 0; i < 4; ++i) lanes.parts[i] = vcleq_u8(a.parts[i], b.parts[i]);
   return lanes;
 }
+// The lanes where a and b have no set bit in common.
+inline Lanes NoBitInCommon(const Chunk& a, const Chunk& b) {
+  Lanes lanes;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    lanes.parts[i] =
+        vceqq_u8(vandq_u8(a.parts[i], b.parts[i]), vdupq_n_u8(0));
+  }
+  return lanes;
+}
 
 inline void SpreadEight(char* to, const char* from, unsigned mask, char fill) {
   uint8x16_t bytes =

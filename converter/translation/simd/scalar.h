@@ -29,7 +29,8 @@
 // table of 128 in few instructions also offers LookUp (the bytes of a table
 // given as a template argument at the low 7 bits of each byte), Add (bytes
 // added), LanesUp (a chunk moved up by lanes, the top of the one before
-// coming in) and AtMost (unsigned compare), and says so with kRanksInLanes.
+// coming in), AtMost (unsigned compare) and NoBitInCommon (the lanes of two
+// chunks whose bytes share no set bit), and says so with kRanksInLanes.
 // Each layer also names itself (kName, as MARKCONV_KERNEL gives it) and says
 // whether its kernel finds the markers of a line from one "@" to the next
 // (kMarkersByAtSigns).
