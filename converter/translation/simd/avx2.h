@@ -247,6 +247,7 @@ inline void SpreadSixteen(char* to, const char* from, unsigned masks,
 }
 inline void Spread(char* to, const char* from, uint64_t after, char fill) {
   const __m256i fills = _mm256_set1_epi8(fill);
+#pragma GCC unroll 4
   for (int pair = 0; pair < 4; ++pair) {
     const unsigned masks = static_cast<unsigned>(after >> (16 * pair)) & 0xFFFF;
     SpreadSixteen(to, from + 16 * pair, masks, fills);
