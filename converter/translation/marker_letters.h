@@ -1,8 +1,8 @@
 #ifndef MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_
 #define MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -91,8 +91,8 @@ struct CodeTables {
   ByteTable second_classes;
   ByteTable first_keys;
   ByteTable second_keys;
-  // The sets of first letters that make the classes fit in 8 bits, and the
-  // keys grow with the rank and fit in a byte.
+  // Whether the classes fit in 8 bits (8 sets of first letters at most),
+  // and whether the keys grow with the rank and fit in a byte.
   bool classes_fit;
   bool keys_grow;
 };
@@ -129,19 +129,19 @@ inline constexpr CodeTables kCodeTables = [] {
       }
     }
   }
-  // The keys in one pass over the codes in their order: each code's key is
-  // made one more than the last where one of its two bytes has no key yet,
-  // the second where both have none. A code whose bytes both have keys
-  // already must find its key large enough as it stands.
+  // The keys in one pass over the codes in their order: where one of a
+  // code's two bytes has no key yet, that byte's key (the second's, where
+  // neither has one) makes the code's key one more than the last code's. A
+  // code whose bytes both have keys already must find its key large enough
+  // as it stands.
   std::array<bool, 128> first_keyed{}, second_keyed{};
   int last = -1;
   for (const auto& code : MarkerCodes) {
     const auto first = static_cast<uint8_t>(code.data()[0]);
     const auto second =
         static_cast<uint8_t>(code.length() == 2 ? code.data()[1] : '@');
-    const int first_key = tables.first_keys[first];
     if (!second_keyed[second]) {
-      const int key = std::max(0, last + 1 - (first_keyed[first] ? first_key : 0));
+      const int key = std::max(0, last + 1 - tables.first_keys[first]);
       tables.second_keys[second] = static_cast<uint8_t>(std::min(key, 255));
     } else if (!first_keyed[first]) {
       const int key = std::max(0, last + 1 - tables.second_keys[second]);

@@ -141,8 +141,8 @@ TEST_P(TranslateLineTest, AgreesWithTheCodeByCodePassesOnEveryPairOfCodes) {
     for (std::string_view left : kModelCodes) {
       for (std::string_view right : kModelCodes) {
         const std::string line = std::string(offset, 'x') + "@" +
-                                 std::string(left) + "@" +
-                                 std::string(right) + "@";
+                                 std::string(left) + "@" + std::string(right) +
+                                 "@";
         ASSERT_EQ(Translated(line),
                   TranslateLineByPasses(ShortString(line)).view())
             << line;

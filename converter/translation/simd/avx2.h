@@ -219,9 +219,9 @@ inline Lanes AtMost(const Chunk& a, const Chunk& b) {
 // The lanes where a and b have no set bit in common.
 inline Lanes NoBitInCommon(const Chunk& a, const Chunk& b) {
   const __m256i zero = _mm256_setzero_si256();
-  return {{_mm256_cmpeq_epi8(_mm256_and_si256(a.halves[0], b.halves[0]), zero),
-           _mm256_cmpeq_epi8(_mm256_and_si256(a.halves[1], b.halves[1]),
-                             zero)}};
+  return {
+      {_mm256_cmpeq_epi8(_mm256_and_si256(a.halves[0], b.halves[0]), zero),
+       _mm256_cmpeq_epi8(_mm256_and_si256(a.halves[1], b.halves[1]), zero)}};
 }
 
 // Two groups of 8 bytes at a time, one in each 16-byte lane: a shuffle

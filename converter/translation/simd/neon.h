@@ -227,8 +227,7 @@ inline Lanes NoBitInCommon(const Chunk& a, const Chunk& b) {
   Lanes lanes;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
-    lanes.parts[i] =
-        vceqq_u8(vandq_u8(a.parts[i], b.parts[i]), vdupq_n_u8(0));
+    lanes.parts[i] = vceqq_u8(vandq_u8(a.parts[i], b.parts[i]), vdupq_n_u8(0));
   }
   return lanes;
 }
