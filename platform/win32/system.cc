@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/cpu_rate.h"
 #include "platform/win32/expanded_arguments.h"
 #include "platform/win32/interrupt.h"
 #include "platform/win32/long_path.h"
@@ -52,6 +53,23 @@ Console& SystemConsole() {
   return console;
 }
 
+namespace {
+
+// The processors the CPU rate of the job that holds the process grants, or
+// 0 where it is in none that caps it.
+int JobProcessors() {
+  JOBOBJECT_CPU_RATE_CONTROL_INFORMATION rate{};
+  if (QueryInformationJobObject(nullptr, JobObjectCpuRateControlInformation,
+                                &rate, sizeof rate, nullptr) == 0) {
+    return 0;
+  }
+  return ProcessorsOfCpuRate(
+      rate.ControlFlags, rate.CpuRate,
+      static_cast<int>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
+}
+
+}  // namespace
+
 int AvailableProcessors() {
   // A process given some processors (start /affinity, a job object) runs on
   // those alone; the masks cover the processor group it runs in.
@@ -62,5 +80,9 @@ int AvailableProcessors() {
   }
   int count = 0;
   for (; process != 0; process &= process - 1) ++count;
-  return count;
+  // A job's cap on the CPU rate (docker --cpus) lets the process keep busy
+  // no more processors than it grants: the threads beyond them would only
+  // wait for their turn.
+  const int granted = JobProcessors();
+  return granted > 0 && granted < count ? granted : count;
 }
