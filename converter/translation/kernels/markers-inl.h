@@ -691,12 +691,14 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
       const uint64_t right_first =
           (run->right_first[g] >> 1) | ((first_right << count) >> 1);
       first_right = run->right_first[g] & 1;
-      const uint64_t blocked =
-          ReverseFirst(BlockedAfter(ReverseFirst(right_first, count), carried) &
-                           ((uint64_t{1} << count) - 1),
-                       count);
-      carried = blocked & 1;
-      run->blocked[g] |= blocked;
+      const uint64_t reversed =
+          BlockedAfter(ReverseFirst(right_first, count), carried) &
+          ((uint64_t{1} << count) - 1);
+      // Whether the chunk's first chained marker is blocked, the last of the
+      // reversed bits: read before they are turned back, so that turning
+      // them back is no step of the chain from chunk to chunk.
+      carried = ((reversed << 1) >> count) & 1;
+      run->blocked[g] |= ReverseFirst(reversed, count);
     }
   }
   WriteTakenMarkers(text, from, to, *run, true);
