@@ -16,7 +16,9 @@ struct BlockJob {
   // system's copies take, so that the conversion finds the bytes the read
   // left there, and the write those of the conversion; and enough that the
   // writes of a large file cost a disk's file system little beyond their
-  // bytes (on ext4, blocks of half the size took about a tenth longer).
+  // bytes. On ext4, text of plain lines took about a tenth longer in blocks
+  // of half the size; text shaped into the room, whose room then fits
+  // beside it, a few percent less.
   static constexpr size_t kTextSize = size_t{256} << 10;
   // The most bytes a block converts to: each CR may gain an LF, and the
   // last line its CR LF, with the room shaping needs beyond what it writes.
