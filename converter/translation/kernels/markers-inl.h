@@ -672,8 +672,9 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
     const uint64_t counted = (uint64_t{1} << count) - 1;
     const uint64_t blocked = BlockedAfter(left_first, carried) & counted;
     run->chained[g] = chained;
-    run->right_first[g] = linked & ~left_first;
-    any_right_first |= linked & ~left_first;
+    const uint64_t right_first = linked & ~left_first;
+    run->right_first[g] = right_first;
+    any_right_first |= right_first;
     run->blocked[g] = blocked;
     run->count[g] = count;
     carried = ((blocked << 1) >> count) & 1;  // of the last, if any
