@@ -13,15 +13,21 @@ namespace {
 // text. Conversions run one at a time.
 BlockJob job_storage[BlockPipeline::kJobs];
 
-// Writes all size bytes at data to file, as long as the disk takes them; the
-// code of the write that failed, or kSuccess. A disk that takes nothing
-// without saying why is full.
-int WriteWhole(FileSystem& file_system, FileHandle file, const char* data,
-               size_t size) {
+// Writes all first_size bytes at first, then all second_size at second, as
+// long as the disk takes them; the code of the write that failed, or
+// kSuccess. A disk that takes nothing without saying why is full.
+int WriteWhole(FileSystem& file_system, FileHandle file, const char* first,
+               size_t first_size, const char* second, size_t second_size) {
+  const size_t size = first_size + second_size;
   size_t done = 0;
   while (done < size) {
     size_t written = 0;
-    int code = file_system.Write(file, data + done, size - done, &written);
+    int code =
+        done < first_size
+            ? file_system.WriteJoined(file, first + done, first_size - done,
+                                      second, second_size, &written)
+            : file_system.Write(file, second + (done - first_size), size - done,
+                                &written);
     if (code == kSuccess && written == 0) code = kDiskWriteError;
     if (code != kSuccess) return code;
     done += written;
@@ -97,7 +103,8 @@ bool BlockPipeline::CanWrite() const {
 }
 
 bool BlockPipeline::CanRead() const {
-  return !reading_ && !read_all_ && read_ < written_ + kJobs;
+  const int held = held_job_ >= 0 ? 1 : 0;
+  return !reading_ && !read_all_ && read_ + held < written_ + kJobs;
 }
 
 uint64_t BlockPipeline::Write(std::unique_lock<std::mutex>& lock) {
@@ -107,15 +114,37 @@ uint64_t BlockPipeline::Write(std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   if (hook_ != nullptr) hook_->Before(PipelineStep::kWrite, block);
   BlockJob& job = JobOf(block);
+  const bool end = job.ended || job.last;
+  // What of this block goes now, behind the bytes held from the block
+  // before: where the block is its own conversion, up to the last bound in
+  // it, the rest waiting in its job; all of it at the end, where it reaches
+  // no bound, and where it was converted into its room. Plain lines convert
+  // quickly, and their writes hold the file up, so a job fewer in the ring
+  // costs nothing; a file of lines shaped into the room is held up by its
+  // conversions, and one of its blocks kept out of the ring made them find
+  // fewer bytes in the caches (text of lone CRs took up to a tenth longer
+  // on ext4, as long again where the rest was copied out instead).
+  size_t now = job.converted_size;
+  const uint64_t start = output_size_ + held_size_;
+  const uint64_t bound =
+      (start + job.converted_size) / kWriteBound * kWriteBound;
+  if (!end && bound > start && job.converted == job.text) {
+    now = static_cast<size_t>(bound - start);
+  }
   int code = job.read_code;
   if (code == kSuccess) {
-    code = WriteWhole(file_system_, output_, job.converted, job.converted_size);
+    code = WriteWhole(file_system_, output_, held_, held_size_, job.converted,
+                      now);
   }
-  const bool end = job.ended || job.last;
   lock.lock();
   writing_ = false;
   converted_[block % kJobs] = false;
-  free_[free_count_++] = job_of_[block % kJobs];
+  if (held_job_ >= 0) free_[free_count_++] = held_job_;
+  output_size_ += held_size_ + now;
+  held_size_ = job.converted_size - now;
+  held_ = job.converted + now;
+  held_job_ = held_size_ > 0 ? job_of_[block % kJobs] : -1;
+  if (held_job_ < 0) free_[free_count_++] = job_of_[block % kJobs];
   ++written_;
   if (code != kSuccess || end) {
     Stop(code);

@@ -25,11 +25,13 @@ class PipelineHook {
 
 // Converts a file's text block by block: each block is read (BlockReader),
 // converted (ConvertBlock) and written with one write, the blocks written
-// in their order. The steps go through one hand-off, a ring of a few jobs
-// under one lock: every thread takes whichever step is ready (the next
-// write first, then a conversion, then the next read) and sleeps where
-// none is. Reads are made one at a time, and so are writes; conversions
-// of different blocks run at once, each with bytes of its own.
+// in their order; a block of plain lines, its own conversion, is written up
+// to the last bound (kWriteBound) its output reaches, and what is past it
+// goes with the next block's write. The steps go through one hand-off, a
+// ring of a few jobs under one lock: every thread takes whichever step is
+// ready (the next write first, then a conversion, then the next read) and
+// sleeps where none is. Reads are made one at a time, and so are writes;
+// conversions of different blocks run at once, each with bytes of its own.
 //
 // The caller's thread starts alone. A file that fills the first block gets
 // a second thread once a block converts to at least half its size, so that
@@ -50,6 +52,12 @@ class BlockPipeline {
   // filled) under 4 MiB.
   static constexpr int kJobs = 5;
   static constexpr int kMostThreads = kJobs - 2;
+  // The bounds in the output that the writes of plain lines end on: ext4
+  // took a third longer over writes that started and ended within pages
+  // (it seems to cache a file in large pieces only where a write covers
+  // them from their start). No larger than a block, so that most blocks
+  // reach one.
+  static constexpr size_t kWriteBound = BlockJob::kTextSize;
 
   BlockPipeline(FileSystem& file_system, FileHandle source, FileHandle output,
                 int processors, PipelineHook* hook);
@@ -115,6 +123,13 @@ class BlockPipeline {
   bool read_all_ = false;  // the last block is read
   bool large_ = false;     // the first block is not the last
   bool stopped_ = false;
+  // Bytes of the output written, and the bytes of the last block written
+  // past the last bound in it, written in front of the next block's: they
+  // stay in their job, which goes back to the ring once they are written.
+  uint64_t output_size_ = 0;
+  const char* held_ = nullptr;
+  size_t held_size_ = 0;
+  int held_job_ = -1;
   int code_ = kSuccess;
   int idle_ = 0;  // threads asleep
   int threads_ = 1;

@@ -230,6 +230,87 @@ TEST(BlockPipelineFailureTest, TheFirstFailedWriteEndsItAndNothingFollows) {
   }
 }
 
+// Where each write of the output starts and how many bytes it hands over.
+class WriteRecorder : public MemoryFileSystem {
+ public:
+  struct Placed {
+    uint64_t at;
+    size_t size;
+  };
+
+  int Write(FileHandle file, const char* data, size_t size,
+            size_t* written) override {
+    writes_.push_back({at_, size});
+    return Take(file, data, size, written);
+  }
+  int WriteJoined(FileHandle file, const char* first, size_t first_size,
+                  const char* second, size_t second_size,
+                  size_t* written) override {
+    writes_.push_back({at_, first_size + second_size});
+    size_t more = 0;
+    int code = Take(file, first, first_size, written);
+    if (code == kSuccess) code = Take(file, second, second_size, &more);
+    *written += more;
+    return code;
+  }
+
+  std::vector<Placed> writes_;
+
+ private:
+  int Take(FileHandle file, const char* data, size_t size, size_t* written) {
+    int code = MemoryFileSystem::Write(file, data, size, written);
+    at_ += *written;
+    return code;
+  }
+
+  uint64_t at_ = 0;
+};
+
+TEST(BlockPipelineWritesTest, PlainLinesStartAndEndOnTheBoundsTheyReach) {
+  constexpr size_t kBound = BlockPipeline::kWriteBound;
+  std::mt19937 random(31);
+  std::string plain;
+  while (plain.size() < 5 * kBlock) {
+    plain += RandomMarkerLine(random, random() % 200) + "\r\n";
+  }
+  // Lines that end in a lone CR, shaped into the room and written whole
+  // behind the bytes that plain lines before them left held, and plain lines
+  // again after them.
+  std::string mixed = plain.substr(0, plain.find("\r\n", 5 * kBlock / 2) + 2);
+  while (mixed.size() < 4 * kBlock) {
+    mixed += RandomMarkerLine(random, 20 + random() % 100) + "\r";
+  }
+  mixed += plain.substr(0, plain.find("\r\n", 2 * kBlock) + 2);
+  struct Case {
+    const char* what;
+    const std::string& text;
+    // Where the writes stand on the bounds: from the third on, for plain
+    // lines, whose first block converts to less than a bound.
+    bool on_bounds;
+  };
+  for (const Case& c : {Case{"plain lines", plain, true},
+                        Case{"lone CR line ends amid them", mixed, false}}) {
+    const std::string expected = ConvertTextByModel(c.text);
+    for (int processors : {1, 3}) {
+      WriteRecorder file_system;
+      file_system.AddFile("IN", c.text);
+      int code = -1, threads = 0;
+      EXPECT_TRUE(Convert(file_system, nullptr, processors, &code, &threads) ==
+                  expected)
+          << c.what;
+      EXPECT_EQ(code, kSuccess);
+      const std::vector<WriteRecorder::Placed>& writes = file_system.writes_;
+      ASSERT_GT(writes.size(), 4u) << c.what;
+      EXPECT_EQ(writes.back().at + writes.back().size, expected.size());
+      for (size_t i = 2; c.on_bounds && i + 1 < writes.size(); ++i) {
+        EXPECT_EQ(writes[i].at % kBound, 0u) << c.what << ", write " << i;
+        EXPECT_EQ((writes[i].at + writes[i].size) % kBound, 0u)
+            << c.what << ", write " << i;
+      }
+    }
+  }
+}
+
 TEST(BlockPipelineFailureTest, ASmallFileStartsNoThread) {
   MemoryFileSystem file_system;
   file_system.AddFile("IN", "@UN@\r" + std::string(kBlock - 10, 'x'));

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "names/path_name.h"
+#include "platform/dos_codes.h"
 
 // Wide enough for any platform's handle: a POSIX descriptor or a Windows
 // HANDLE.
@@ -150,6 +151,23 @@ class FileSystem {
   // Writes up to size bytes; *written can fall short when the disk fills.
   [[nodiscard]] virtual int Write(FileHandle file, const char* data,
                                   size_t size, size_t* written) = 0;
+
+  // Writes up to first_size bytes at first and then up to second_size at
+  // second, as Write() does the bytes of both end to end: as one write where
+  // the platform joins them, by default as two. *written counts the bytes of
+  // both, and can fall short as Write()'s, with those of first written first.
+  [[nodiscard]] virtual int WriteJoined(FileHandle file, const char* first,
+                                        size_t first_size, const char* second,
+                                        size_t second_size, size_t* written) {
+    int code = Write(file, first, first_size, written);
+    if (code != kSuccess || *written < first_size || second_size == 0) {
+      return code;
+    }
+    size_t more = 0;
+    code = Write(file, second, second_size, &more);
+    *written += more;
+    return code;
+  }
 
   // Reserves room on the disk for file, made by CreateNew, to take as many
   // bytes as source, open for reading, holds, where that makes the writes

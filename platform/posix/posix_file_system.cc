@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -374,6 +375,15 @@ int PosixFileSystem::Read(FileHandle file, char* buffer, size_t size,
 int PosixFileSystem::Write(FileHandle file, const char* data, size_t size,
                            size_t* written) {
   return Transfer([&] { return write(Descriptor(file), data, size); }, written);
+}
+
+int PosixFileSystem::WriteJoined(FileHandle file, const char* first,
+                                 size_t first_size, const char* second,
+                                 size_t second_size, size_t* written) {
+  // writev takes the bytes as they stand; it only declares them non-const.
+  iovec pieces[2] = {{const_cast<char*>(first), first_size},
+                     {const_cast<char*>(second), second_size}};
+  return Transfer([&] { return writev(Descriptor(file), pieces, 2); }, written);
 }
 
 void PosixFileSystem::ReserveRoom(FileHandle file, FileHandle source) {

@@ -30,6 +30,9 @@ class PosixFileSystem : public FileSystem {
                          size_t* got) override;
   [[nodiscard]] int Write(FileHandle file, const char* data, size_t size,
                           size_t* written) override;
+  [[nodiscard]] int WriteJoined(FileHandle file, const char* first,
+                                size_t first_size, const char* second,
+                                size_t second_size, size_t* written) override;
   void ReserveRoom(FileHandle file, FileHandle source) override;
   [[nodiscard]] int Close(FileHandle file) override;
   [[nodiscard]] int Rename(const NameInFolder& from,

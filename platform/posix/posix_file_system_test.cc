@@ -315,6 +315,34 @@ TEST(PosixFileSystemTest, CreateNewMakesAnEmptyFileOfItsOwn) {
             kFileNotFound);
 }
 
+TEST(PosixFileSystemTest, WriteJoinedWritesBothPiecesEndToEnd) {
+  ScratchDirectory dir;
+  dir.Write("IN", "text");
+  PosixFileSystem file_system;
+  FileHandle file = kNoFile, source = kNoFile;
+  ASSERT_EQ(file_system.CreateNew(Name(dir / "NEW"), {}, &file), kSuccess);
+  struct Case {
+    std::string first, second;
+  } cases[] = {{"ab", "cde"}, {"", "f"}, {"g", ""}};
+  for (const Case& c : cases) {
+    size_t written = 0;
+    EXPECT_EQ(
+        file_system.WriteJoined(file, c.first.data(), c.first.size(),
+                                c.second.data(), c.second.size(), &written),
+        kSuccess);
+    EXPECT_EQ(written, c.first.size() + c.second.size());
+  }
+  EXPECT_EQ(file_system.Close(file), kSuccess);
+  EXPECT_EQ(dir.Read("NEW"), "abcdefg");
+  // A handle that cannot be written fails it with the system's code.
+  ASSERT_EQ(file_system.OpenForReading(Name(dir / "IN"), &source), kSuccess);
+  size_t written = 1;
+  EXPECT_EQ(file_system.WriteJoined(source, "a", 1, "b", 1, &written),
+            kInvalidHandle);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(file_system.Close(source), kSuccess);
+}
+
 TEST(PosixFileSystemTest, CopyPermissionsGivesTheBitsOfTheFileItself) {
   const bool root = geteuid() == 0;
   struct Case {
