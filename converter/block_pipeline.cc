@@ -122,8 +122,8 @@ uint64_t BlockPipeline::Write(std::unique_lock<std::mutex>& lock) {
   // quickly, and their writes hold the file up, so a job fewer in the ring
   // costs nothing; a file of lines shaped into the room is held up by its
   // conversions, and one of its blocks kept out of the ring made them find
-  // fewer bytes in the caches (text of lone CRs took up to a tenth longer
-  // on ext4, as long again where the rest was copied out instead).
+  // fewer bytes in the caches (such text took 3 to 10 % longer on ext4, and
+  // about as much more where the rest was copied out instead).
   size_t now = job.converted_size;
   const uint64_t start = output_size_ + held_size_;
   const uint64_t bound =
