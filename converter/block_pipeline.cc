@@ -103,7 +103,7 @@ bool BlockPipeline::CanWrite() const {
 }
 
 bool BlockPipeline::CanRead() const {
-  const int held = held_job_ >= 0 ? 1 : 0;
+  const int held = held_size_ > 0 ? 1 : 0;
   return !reading_ && !read_all_ && read_ + held < written_ + kJobs;
 }
 
@@ -139,12 +139,12 @@ uint64_t BlockPipeline::Write(std::unique_lock<std::mutex>& lock) {
   lock.lock();
   writing_ = false;
   converted_[block % kJobs] = false;
-  if (held_job_ >= 0) free_[free_count_++] = held_job_;
+  if (held_size_ > 0) free_[free_count_++] = held_job_;
   output_size_ += held_size_ + now;
   held_size_ = job.converted_size - now;
   held_ = job.converted + now;
-  held_job_ = held_size_ > 0 ? job_of_[block % kJobs] : -1;
-  if (held_job_ < 0) free_[free_count_++] = job_of_[block % kJobs];
+  held_job_ = job_of_[block % kJobs];
+  if (held_size_ == 0) free_[free_count_++] = held_job_;
   ++written_;
   if (code != kSuccess || end) {
     Stop(code);

@@ -125,11 +125,12 @@ class BlockPipeline {
   bool stopped_ = false;
   // Bytes of the output written, and the bytes of the last block written
   // past the last bound in it, written in front of the next block's: they
-  // stay in their job, which goes back to the ring once they are written.
+  // stay in their job, held_job_ where there are any, which goes back to
+  // the ring once they are written.
   uint64_t output_size_ = 0;
   const char* held_ = nullptr;
   size_t held_size_ = 0;
-  int held_job_ = -1;
+  int held_job_ = 0;
   int code_ = kSuccess;
   int idle_ = 0;  // threads asleep
   int threads_ = 1;
