@@ -5,6 +5,7 @@
 #include "gtest/gtest.h"
 #include "testing/support/conversion_model.h"
 #include "testing/support/each_kernel.h"
+#include "testing/support/model_codes.h"
 #include "testing/support/random_text.h"
 
 namespace {
@@ -85,6 +86,34 @@ TEST_P(TranslatePlainLinesTest, ChainsOnBothSidesOfEveryLineEndOfALargeText) {
     std::string buffer = text + std::string(64, '\n');
     ASSERT_EQ(TranslatePlainLines(buffer.data(), text.size()), text.size());
     ASSERT_EQ(buffer.substr(0, text.size()), expected) << "shift " << shift;
+  }
+}
+
+TEST_P(TranslatePlainLinesTest, ChainsThatFillWholeChunks) {
+  // Chains in which every marker's neighbour on one side comes first: of one
+  // code, where each is blocked from the left when the one before is not,
+  // and of the codes from the last of the table to the first, blocked from
+  // the right. A chain fills whole chunks, so that what is decided at its
+  // start crosses every marker of a chunk into the next; lines of them, at
+  // every offset of the chunks, fill runs of many chunks.
+  std::string one_code, falling;
+  while (one_code.size() < 250) one_code += "@UN";
+  one_code += "@";
+  while (falling.size() < 200) {
+    for (size_t i = kModelCodes.size(); i-- > 0;) {
+      falling += "@" + std::string(kModelCodes[i]);
+    }
+  }
+  falling += "@";
+  for (const std::string& chain : {one_code, falling}) {
+    for (size_t shift = 0; shift < 64; ++shift) {
+      std::string text = std::string(shift, 'x') + "\r\n";
+      for (int line = 0; line < 12; ++line) {
+        text += chain.substr(0, 200 + 4 * static_cast<size_t>(line)) + "\r\n";
+      }
+      ExpectAsModel(text);
+      ASSERT_FALSE(HasFailure()) << "shift " << shift;
+    }
   }
 }
 

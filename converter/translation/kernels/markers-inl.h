@@ -574,16 +574,44 @@ struct SpanMarkers {
   int count[kSpanChunks];
 };
 
-// bits, the first count (0 to 32) of them, in the opposite order.
-static uint64_t ReverseFirst(uint64_t bits, int count) {
-  return (Reverse(bits) >> 1) >> (63 - count);
+// The blocked markers of a chunk and whether the last of them is blocked.
+struct ChunkBlocked {
+  uint64_t blocked;
+  uint64_t last;  // 0 or 1
+};
+
+// Blocked for the first count (0 to 32) markers of a chunk, in a row whose
+// first comes right after a marker that is blocked when carried is 1 (the
+// next one whose neighbour before it comes first is then translated), from
+// first, the markers whose neighbour before them comes first. A blocked
+// marker before them turns round only the run of first that starts at bit
+// 0, so both outcomes are worked out before carried is known: from chunk to
+// chunk only an AND and an XOR wait on the chunk before, and the chunks'
+// steps overlap.
+[[gnu::always_inline]] inline ChunkBlocked BlockedAfter(uint64_t first,
+                                                        int count,
+                                                        uint64_t carried) {
+  first &= (uint64_t{1} << count) - 1;
+  const uint64_t if_clear = EveryOtherFromTheFirst(first);
+  const uint64_t turned = first & ~(first + 1);  // the run at bit 0
+  const uint64_t last_if_clear = ((if_clear << 1) >> count) & 1;
+  const uint64_t last_turned = ((turned << 1) >> count) & 1;
+  return {if_clear ^ ((0 - carried) & turned),
+          last_if_clear ^ (carried & last_turned)};
 }
 
-// Blocked for markers in a row whose first comes right after a marker that
-// is blocked when carried is 1: the next one whose neighbour before it comes
-// first is then translated.
-static uint64_t BlockedAfter(uint64_t first, uint64_t carried) {
-  return EveryOtherFromTheFirst((first << 1) | carried) >> 1;
+// Turns round the bits of each of the count words at words (bit i to bit
+// 63 - i): a chunk of eight at a time in lanes, the rest one by one.
+template <typename LaneChunk>
+static void ReverseEachWord(uint64_t* words, size_t count) {
+  constexpr size_t kWordsInChunk = kChunkSize / sizeof(uint64_t);
+  size_t i = 0;
+  for (; i + kWordsInChunk <= count; i += kWordsInChunk) {
+    char* at = reinterpret_cast<char*>(words + i);
+    const LaneChunk chunk = Load(at);
+    Store(at, WordsReversed(chunk));
+  }
+  for (; i < count; ++i) words[i] = Reverse(words[i]);
 }
 
 // Writes "#" at the "@" of the markers of the chunks from `from` to `to`
@@ -630,9 +658,6 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
     const uint64_t closes_one = (one << 2) | (one_before >> 62);
     const uint64_t shared =
         (one | two) & (closes_one | (two << 3) | (two_before >> 61));
-    run->one[g] = one;
-    run->two[g] = two;
-    run->shared[g] = shared;
     // Ranks are looked up and compared only where markers share an "@",
     // which in most texts none do; from the first such chunk of a run on
     // always, since a branch on each chunk would be mispredicted.
@@ -647,6 +672,11 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
       ranked_after = RankedAfterInChunk(before, ranks, closes_one);
       before = ranks;
     }
+    // Stored last, so that the ranks are looked up in the bytes already
+    // loaded for the codes, which a store before could have changed.
+    run->one[g] = one;
+    run->two[g] = two;
+    run->shared[g] = shared;
     run->ranked_after[g] = ranked_after;
     one_before = one;
     two_before = two;
@@ -669,37 +699,41 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
     const uint64_t linked = Extract(shared, scatter);
     const uint64_t left_first = Extract(shared & run->ranked_after[g], scatter);
     // At most 32 markers open in a chunk.
-    const uint64_t counted = (uint64_t{1} << count) - 1;
-    const uint64_t blocked = BlockedAfter(left_first, carried) & counted;
+    const ChunkBlocked decided = BlockedAfter(left_first, count, carried);
     run->chained[g] = chained;
     const uint64_t right_first = linked & ~left_first;
     run->right_first[g] = right_first;
     any_right_first |= right_first;
-    run->blocked[g] = blocked;
+    run->blocked[g] = decided.blocked;
     run->count[g] = count;
-    carried = ((blocked << 1) >> count) & 1;  // of the last, if any
+    carried = decided.last;
   }
   // From the right, the bits of each chunk reversed, so that its last
-  // chained marker comes first. Chains of one code, or in the order of the
-  // table, block from the left only. Free of branches on the chunks: in
-  // texts of mixed markers they would be mispredicted.
+  // chained marker comes first: all chunks' bits turned round in lanes
+  // before and after, none in the pass. Chains of one code, or in the order
+  // of the table, block from the left only. Free of branches on the chunks:
+  // in texts of mixed markers they would be mispredicted.
   if (any_right_first != 0) {
+    // Marker j of a chunk at bit 63 - j.
+    ReverseEachWord<LaneChunk>(run->right_first, chunks);
     carried = 0;
     uint64_t first_right = 0;  // of the first chained marker of the next one
     for (size_t g = chunks; g-- > 0;) {
       const int count = run->count[g];
-      // Bit j: marker j + 1 comes first; none where the chunk has no chain.
-      const uint64_t right_first =
-          (run->right_first[g] >> 1) | ((first_right << count) >> 1);
-      first_right = run->right_first[g] & 1;
-      const uint64_t reversed =
-          BlockedAfter(ReverseFirst(right_first, count), carried) &
-          ((uint64_t{1} << count) - 1);
-      // Whether the chunk's first chained marker is blocked, the last of the
-      // reversed bits: read before they are turned back, so that turning
-      // them back is no step of the chain from chunk to chunk.
-      carried = ((reversed << 1) >> count) & 1;
-      run->blocked[g] |= ReverseFirst(reversed, count);
+      const uint64_t turned = run->right_first[g];
+      // Bit i: the marker after marker count - 1 - i comes first; after the
+      // last one, that is the first chained marker of the next chunk.
+      const uint64_t right_first = (turned >> (63 - count)) | first_right;
+      first_right = turned >> 63;
+      const ChunkBlocked decided = BlockedAfter(right_first, count, carried);
+      // Marker count - 1 - i at bit i, in the place of the chunk's
+      // right_first, which is read no more.
+      run->right_first[g] = decided.blocked;
+      carried = decided.last;
+    }
+    ReverseEachWord<LaneChunk>(run->right_first, chunks);
+    for (size_t g = 0; g < chunks; ++g) {
+      run->blocked[g] |= (run->right_first[g] >> 1) >> (63 - run->count[g]);
     }
   }
   WriteTakenMarkers(text, from, to, *run, true);

@@ -224,6 +224,31 @@ inline Lanes NoBitInCommon(const Chunk& a, const Chunk& b) {
        _mm256_cmpeq_epi8(_mm256_and_si256(a.halves[1], b.halves[1]), zero)}};
 }
 
+// The eight 64-bit words of chunk, each with its bits in the opposite order
+// (bit i to bit 63 - i): the bytes of each word turned round, then the bits
+// of each byte by a table of nibbles.
+inline Chunk WordsReversed(const Chunk& chunk) {
+  const __m256i byte_order =
+      _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                       7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  // Nibble n with its bits reversed, in the low half of a byte and in the
+  // high one.
+  const __m256i low =
+      _mm256_setr_epi8(0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15,  //
+                       0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15);
+  const __m256i high = _mm256_slli_epi16(low, 4);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  Chunk reversed;
+  for (int i = 0; i < 2; ++i) {
+    const __m256i bytes = _mm256_shuffle_epi8(chunk.halves[i], byte_order);
+    reversed.halves[i] = _mm256_or_si256(
+        _mm256_shuffle_epi8(high, _mm256_and_si256(bytes, nibble)),
+        _mm256_shuffle_epi8(
+            low, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
+  }
+  return reversed;
+}
+
 // Two groups of 8 bytes at a time, one in each 16-byte lane: a shuffle
 // spreads each group and the fill behind it by its row of kSpreads.
 inline void SpreadSixteen(char* to, const char* from, unsigned masks,

@@ -117,6 +117,36 @@ inline Lanes NoBitInCommon(Chunk a, Chunk b) {
   return _mm512_testn_epi8_mask(a, b);
 }
 
+// The eight 64-bit words of chunk, each with its bits in the opposite order
+// (bit i to bit 63 - i): the bytes of each word turned round, then the bits
+// of each byte by a table of nibbles.
+inline Chunk WordsReversed(Chunk chunk) {
+  alignas(64) static constexpr auto kByteOrder = [] {
+    std::array<uint8_t, 64> order{};
+    for (int i = 0; i < 64; ++i) order[i] = static_cast<uint8_t>(i ^ 7);
+    return order;
+  }();
+  // Nibble n with its bits reversed, in the low half of a byte.
+  alignas(64) static constexpr auto kLow = [] {
+    std::array<uint8_t, 64> low{};
+    for (int i = 0; i < 64; ++i) {
+      const int n = i % 16;
+      low[i] = static_cast<uint8_t>(((n & 1) << 3) | ((n & 2) << 1) |
+                                    ((n & 4) >> 1) | ((n & 8) >> 3));
+    }
+    return low;
+  }();
+  const Chunk low = Load(reinterpret_cast<const char*>(kLow.data()));
+  const Chunk high = _mm512_slli_epi16(low, 4);
+  const Chunk nibble = _mm512_set1_epi8(0x0F);
+  const Chunk bytes = _mm512_shuffle_epi8(
+      chunk, Load(reinterpret_cast<const char*>(kByteOrder.data())));
+  return _mm512_or_si512(
+      _mm512_shuffle_epi8(high, _mm512_and_si512(bytes, nibble)),
+      _mm512_shuffle_epi8(
+          low, _mm512_and_si512(_mm512_srli_epi16(bytes, 4), nibble)));
+}
+
 using ScatterMask = uint64_t;
 inline ScatterMask ScatterMaskOf(uint64_t mask) { return mask; }
 inline uint64_t Deposit(uint64_t bits, uint64_t mask) {

@@ -63,6 +63,10 @@ inline uint8x16_t LookUp128(const uint8_t* table, uint8x16_t indices) {
   return vqtbx4q_u8(vqtbl4q_u8(low, indices), high,
                     vsubq_u8(indices, vdupq_n_u8(64)));
 }
+// Each byte with its bits in the opposite order.
+inline uint8x16_t BitsOfBytesReversed(uint8x16_t bytes) {
+  return vrbitq_u8(bytes);
+}
 #else
 inline uint8x16_t PairSums(uint8x16_t a, uint8x16_t b) {
   return vcombine_u8(vpadd_u8(vget_low_u8(a), vget_high_u8(a)),
@@ -91,6 +95,15 @@ inline uint8x8_t LookUp128(const uint8_t* table, uint8x8_t indices) {
 inline uint8x16_t LookUp128(const uint8_t* table, uint8x16_t indices) {
   return vcombine_u8(LookUp128(table, vget_low_u8(indices)),
                      LookUp128(table, vget_high_u8(indices)));
+}
+// By a table of the nibbles with their bits reversed.
+inline uint8x16_t BitsOfBytesReversed(uint8x16_t bytes) {
+  static constexpr uint8_t kNibbles[16] = {0, 8, 4, 12, 2, 10, 6, 14,
+                                           1, 9, 5, 13, 3, 11, 7, 15};
+  const uint8x16_t nibbles = vld1q_u8(kNibbles);
+  return vorrq_u8(
+      vshlq_n_u8(LookUp16(nibbles, vandq_u8(bytes, vdupq_n_u8(0x0F))), 4),
+      LookUp16(nibbles, vshrq_n_u8(bytes, 4)));
 }
 #endif
 
@@ -230,6 +243,16 @@ inline Lanes NoBitInCommon(const Chunk& a, const Chunk& b) {
     lanes.parts[i] = vceqq_u8(vandq_u8(a.parts[i], b.parts[i]), vdupq_n_u8(0));
   }
   return lanes;
+}
+// The eight 64-bit words of chunk, each with its bits in the opposite order
+// (bit i to bit 63 - i): the bits of each byte, then the bytes of each word.
+inline Chunk WordsReversed(const Chunk& chunk) {
+  Chunk reversed;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    reversed.parts[i] = vrev64q_u8(BitsOfBytesReversed(chunk.parts[i]));
+  }
+  return reversed;
 }
 
 inline void SpreadEight(char* to, const char* from, unsigned mask, char fill) {
