@@ -201,8 +201,15 @@ uint64_t BlockPipeline::Read(std::unique_lock<std::mutex>& lock) {
 }
 
 void BlockPipeline::WakeForReadySteps(bool takes_one) {
+  // Where the writes hold the file up, the reads wait for the jobs they
+  // free; woken for each, the reading thread slept and woke once a block,
+  // and each wake costs the processor more than the read it is for. A
+  // thread that finds a step ready never sleeps, so no step waits for a
+  // wake that does not come.
+  const int held = held_size_ > 0 ? 1 : 0;
+  const bool reads_two = CanRead() && read_ + held + 2 <= written_ + kJobs;
   const int ready =
-      (CanWrite() ? 1 : 0) + (CanConvert() ? 1 : 0) + (CanRead() ? 1 : 0);
+      (CanWrite() ? 1 : 0) + (CanConvert() ? 1 : 0) + (reads_two ? 1 : 0);
   if (idle_ > 0 && ready > (takes_one ? 1 : 0)) changed_.notify_one();
 }
 

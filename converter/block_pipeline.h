@@ -86,7 +86,8 @@ class BlockPipeline {
   uint64_t Read(std::unique_lock<std::mutex>& lock);
   // Wakes a sleeping thread where a step is ready that the calling thread
   // does not take: takes_one where it is about to look for a step, so that
-  // a thread is woken only for a second one.
+  // a thread is woken only for a second one. A read counts only where two
+  // jobs are free, so that a thread woken to read reads two blocks.
   void WakeForReadySteps(bool takes_one);
   // Adds a thread where the conversion holds the file up; called as a block
   // is taken to convert.
