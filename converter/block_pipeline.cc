@@ -103,8 +103,8 @@ bool BlockPipeline::CanWrite() const {
 }
 
 bool BlockPipeline::CanRead() const {
-  const int held = held_size_ > 0 ? 1 : 0;
-  return !reading_ && !read_all_ && read_ + held < written_ + kJobs;
+  // A job holding bytes of the last block written is not free.
+  return !reading_ && !read_all_ && free_count_ > 0;
 }
 
 uint64_t BlockPipeline::Write(std::unique_lock<std::mutex>& lock) {
@@ -206,8 +206,7 @@ void BlockPipeline::WakeForReadySteps(bool takes_one) {
   // and each wake costs the processor more than the read it is for. A
   // thread that finds a step ready never sleeps, so no step waits for a
   // wake that does not come.
-  const int held = held_size_ > 0 ? 1 : 0;
-  const bool reads_two = CanRead() && read_ + held + 2 <= written_ + kJobs;
+  const bool reads_two = CanRead() && free_count_ >= 2;
   const int ready =
       (CanWrite() ? 1 : 0) + (CanConvert() ? 1 : 0) + (reads_two ? 1 : 0);
   if (idle_ > 0 && ready > (takes_one ? 1 : 0)) changed_.notify_one();
