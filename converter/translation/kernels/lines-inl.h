@@ -66,7 +66,13 @@ struct Span {
 // end has no LF in hand. Otherwise that byte is read as the LF of such a CR.
 static size_t CheckSpan(const char* text, size_t size, bool ends_text,
                         Span* span) {
-  size_t next_line = 0;  // where the line after the last CR LF starts
+  // One more than the bytes of the line under way before the chunk: the line
+  // after a CR LF that ends a chunk starts one byte into the next.
+  uint64_t open = 1;
+  // From bit 9 on where a line is longer than 255 bytes: each chunk adds in
+  // open + 255 and the bytes before its first CR (or its first 63), which
+  // stays below 512 exactly while the line fits.
+  uint64_t lengths = 0;
   bool refused = false;
   Lanes suspicious = NoLanes();  // a CR without its LF, or a Ctrl-Z
   size_t chunks = (size + kChunkSize - 1) / kChunkSize;
@@ -90,25 +96,27 @@ static size_t CheckSpan(const char* text, size_t size, bool ends_text,
     span->at_signs[k] = at_signs;
     span->with_at_signs[marked] = static_cast<uint16_t>(k);
     marked += at_signs != 0;
-    // The first CR of the chunk ends the line that started at next_line.
-    size_t base = k * kChunkSize;
-    size_t first = base + static_cast<size_t>(
-                              __builtin_ctzll(line_ends | (uint64_t{1} << 63)));
-    refused |= first > next_line + kMaxLine;
-    size_t last =
-        base + 63 - static_cast<size_t>(__builtin_clzll(line_ends | 1));
-    // Chosen by a mask: a branch here would be mispredicted all the time.
-    size_t ended = size_t{0} - static_cast<size_t>(line_ends != 0);
-    next_line = ((last + 2) & ended) | (next_line & ~ended);
+    // Free of branches and selects: the line ends of text come in no order a
+    // predictor learns.
+    const uint64_t first =
+        static_cast<uint64_t>(__builtin_ctzll(line_ends | (uint64_t{1} << 63)));
+    lengths |= open + 255 + first;
+    const uint64_t none = 0 - static_cast<uint64_t>(line_ends == 0);
+    open = static_cast<uint64_t>(__builtin_clzll(line_ends | 1)) +
+           ((open + 1) & none);
     // After the first chunk and then every 512 bytes: refuse as soon as the
     // span cannot pass, so that text with a defect on every line is not
     // scanned far ahead for each line.
-    if (k % 8 == 0 && (refused || Bits(suspicious) != 0)) return 0;
+    if (k % 8 == 0 && (refused || (lengths >> 9) != 0 || Bits(suspicious) != 0))
+      return 0;
   }
   span->chunks = chunks;
   span->marked = marked;
   // Bytes past size can only make the check refuse, never pass.
-  return refused || Bits(suspicious) != 0 ? 0 : next_line;
+  if (refused || (lengths >> 9) != 0 || Bits(suspicious) != 0) return 0;
+  // The line after the last CR LF starts open - 1 bytes before the end of
+  // the chunks.
+  return kChunkSize * chunks + 1 - open;
 }
 
 constexpr size_t kNone = ~size_t{0};
