@@ -25,6 +25,9 @@ class Chain {
   friend constexpr Chain operator&(Chain a, Chain b) {
     return {a.low_ & b.low_, a.high_ & b.high_};
   }
+  friend constexpr Chain operator^(Chain a, Chain b) {
+    return {a.low_ ^ b.low_, a.high_ ^ b.high_};
+  }
   friend constexpr Chain operator~(Chain a) { return {~a.low_, ~a.high_}; }
   friend constexpr Chain operator+(Chain a, Chain b) {
     const uint64_t low = a.low_ + b.low_;

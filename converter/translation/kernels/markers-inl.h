@@ -273,7 +273,9 @@ static ChainBits EveryOtherFromTheFirst(ChainBits bits) {
   // Adding the starts at even bits carries through their runs and clears
   // them: what is left of bits is the runs that start at odd bits.
   ChainBits odd_runs = bits & (bits + (starts & kEven));
-  return ((bits & ~odd_runs) & kEven) | (odd_runs & ~kEven);
+  // The even bits of every run, turned round in the runs that start at odd
+  // bits.
+  return (bits & kEven) ^ odd_runs;
 }
 
 // bits in the opposite order: bit i goes to bit 63 - i.
@@ -583,21 +585,19 @@ struct ChunkBlocked {
 // Blocked for the first count (0 to 32) markers of a chunk, in a row whose
 // first comes right after a marker that is blocked when carried is 1 (the
 // next one whose neighbour before it comes first is then translated), from
-// first, the markers whose neighbour before them comes first. A blocked
-// marker before them turns round only the run of first that starts at bit
-// 0, so both outcomes are worked out before carried is known: from chunk to
-// chunk only an AND and an XOR wait on the chunk before, and the chunks'
-// steps overlap.
+// first, the markers whose neighbour before them comes first (clear from bit
+// count on). A blocked marker before them turns round only the run of first
+// that starts at bit 0, so both outcomes are worked out before carried is
+// known: from chunk to chunk only the choice between them and the look at
+// the last marker wait on the chunk before, and the chunks' steps overlap.
 [[gnu::always_inline]] inline ChunkBlocked BlockedAfter(uint64_t first,
                                                         int count,
                                                         uint64_t carried) {
-  first &= (uint64_t{1} << count) - 1;
-  const uint64_t if_clear = EveryOtherFromTheFirst(first);
   const uint64_t turned = first & ~(first + 1);  // the run at bit 0
-  const uint64_t last_if_clear = ((if_clear << 1) >> count) & 1;
-  const uint64_t last_turned = ((turned << 1) >> count) & 1;
-  return {if_clear ^ ((0 - carried) & turned),
-          last_if_clear ^ (carried & last_turned)};
+  const uint64_t blocked =
+      EveryOtherFromTheFirst(first) ^ ((0 - carried) & turned);
+  // Bit count - 1, or none where count is 0.
+  return {blocked, ((blocked << 1) >> count) & 1};
 }
 
 // Turns round the bits of each of the count words at words (bit i to bit
@@ -617,15 +617,19 @@ static void ReverseEachWord(uint64_t* words, size_t count) {
 // Writes "#" at the "@" of the markers of the chunks from `from` to `to`
 // (not included) that open at the bits of run.one and run.two, by chunk from
 // `from` on: of those that are not chained, and, where any_chained, of the
-// chained ones that run.blocked does not name.
+// chained ones blocked from neither side: run.blocked names those blocked
+// from the left, run.right_first those blocked from the right (marker
+// count - 1 - i at bit 63 - i, or none).
 static void WriteTakenMarkers(char* text, size_t from, size_t to,
                               const SpanMarkers& run, bool any_chained) {
   uint64_t spilt = 0;  // "#" of the chunk before that fall in this one
   for (size_t g = 0; g < to - from; ++g) {
     uint64_t taken = run.one[g] | run.two[g];
     if (any_chained) {
+      const uint64_t blocked =
+          run.blocked[g] | ((run.right_first[g] >> 1) >> (63 - run.count[g]));
       taken = (taken & ~run.chained[g]) |
-              Deposit(~run.blocked[g], ScatterMaskOf(run.chained[g]));
+              Deposit(~blocked, ScatterMaskOf(run.chained[g]));
     }
     const uint64_t one = taken & run.one[g], two = taken & run.two[g];
     const uint64_t hashes = one | two | (one << 2) | (two << 3) | spilt;
@@ -722,8 +726,11 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
       const int count = run->count[g];
       const uint64_t turned = run->right_first[g];
       // Bit i: the marker after marker count - 1 - i comes first; after the
-      // last one, that is the first chained marker of the next chunk.
-      const uint64_t right_first = (turned >> (63 - count)) | first_right;
+      // last one, that is the first chained marker of the next chunk. Bit
+      // count, of the first marker, belongs to the chunk before.
+      const uint64_t right_first =
+          ((turned >> (63 - count)) & ((uint64_t{1} << count) - 1)) |
+          first_right;
       first_right = turned >> 63;
       const ChunkBlocked decided = BlockedAfter(right_first, count, carried);
       // Marker count - 1 - i at bit i, in the place of the chunk's
@@ -732,10 +739,8 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
       carried = decided.last;
     }
     ReverseEachWord<LaneChunk>(run->right_first, chunks);
-    for (size_t g = 0; g < chunks; ++g) {
-      run->blocked[g] |= (run->right_first[g] >> 1) >> (63 - run->count[g]);
-    }
   }
+  // Without a pass from the right, run->right_first is all clear.
   WriteTakenMarkers(text, from, to, *run, true);
 }
 
