@@ -65,32 +65,30 @@ inline int RankAt(const char* text, size_t open) {
   return ((first | second) & 128u) != 0 ? -1 : rank;
 }
 
-// A table of 128 bytes, indexed by a byte's low 7 bits.
-using ByteTable = std::array<uint8_t, 128>;
-
 // The bytes a code is spelt with, "@" and the capitals, lie in the 32 from
 // 0x40 to 0x5F.
 inline constexpr size_t kLowestLetter = 0x40, kHighestLetter = 0x5F;
 static_assert(kLowestLetter == '@' && 'Z' <= kHighestLetter);
 
+// A table of a byte for each of those 32: entry i for the byte
+// kLowestLetter + i.
+inline constexpr size_t kLetters = kHighestLetter - kLowestLetter + 1;
+using LetterTable = std::array<uint8_t, kLetters>;
+
 // The codes by the two bytes after an opening "@" (its letters, or its
 // letter and the closing "@"), for the kernels that look bytes up in tables
-// of 128 (indexed by a byte's low 7 bits), each table by the first byte or by
-// the second, looked up for bytes from kLowestLetter to kHighestLetter only:
+// of those 32, each table by the first byte or by the second:
 // - classes: two bytes spell a code when the class of the first and that of
 //   the second share a bit. A second byte has one bit, that of the set of
 //   first letters it follows in a code, one bit for each such set; a first
 //   letter has the bits of the sets it is in. No code: no bit.
 // - keys: the key of a code, the key of its first byte plus that of its
 //   second, grows with its rank, so that keys compare as ranks do.
-// The entries that nothing looks up repeat a block of 16 that is, so that a
-// layer that looks up 16 entries at a time skips them as blocks equal to the
-// one before.
 struct CodeTables {
-  ByteTable first_classes;
-  ByteTable second_classes;
-  ByteTable first_keys;
-  ByteTable second_keys;
+  LetterTable first_classes;
+  LetterTable second_classes;
+  LetterTable first_keys;
+  LetterTable second_keys;
   // Whether the classes fit in 8 bits (8 sets of first letters at most),
   // and whether the keys grow with the rank and fit in a byte.
   bool classes_fit;
@@ -101,16 +99,19 @@ inline constexpr CodeTables kCodeTables = [] {
   CodeTables tables{};
   tables.classes_fit = true;
   tables.keys_grow = true;
+  // The entry of a byte a code is spelt with.
+  auto entry = [](char c) {
+    return static_cast<size_t>(static_cast<uint8_t>(c)) - kLowestLetter;
+  };
   // The first letters each second byte follows in a code.
-  std::array<LetterSet, 128> follows{};
+  std::array<LetterSet, kLetters> follows{};
   for (const auto& code : MarkerCodes) {
-    const auto second =
-        static_cast<uint8_t>(code.length() == 2 ? code.data()[1] : '@');
-    follows[second] |= LetterBit(code.data()[0]);
+    follows[entry(code.length() == 2 ? code.data()[1] : '@')] |=
+        LetterBit(code.data()[0]);
   }
   std::array<LetterSet, 8> sets{};
   size_t set_count = 0;
-  for (size_t byte = 0; byte < 128; ++byte) {
+  for (size_t byte = 0; byte < follows.size(); ++byte) {
     if (follows[byte] == 0) continue;
     size_t set = 0;
     while (set < set_count && sets[set] != follows[byte]) ++set;
@@ -124,8 +125,7 @@ inline constexpr CodeTables kCodeTables = [] {
   for (size_t set = 0; set < set_count; ++set) {
     for (char c = 'A'; c <= 'Z'; ++c) {
       if ((sets[set] & LetterBit(c)) != 0) {
-        tables.first_classes[static_cast<uint8_t>(c)] |=
-            static_cast<uint8_t>(1u << set);
+        tables.first_classes[entry(c)] |= static_cast<uint8_t>(1u << set);
       }
     }
   }
@@ -134,12 +134,11 @@ inline constexpr CodeTables kCodeTables = [] {
   // neither has one) makes the code's key one more than the last code's. A
   // code whose bytes both have keys already must find its key large enough
   // as it stands.
-  std::array<bool, 128> first_keyed{}, second_keyed{};
+  std::array<bool, kLetters> first_keyed{}, second_keyed{};
   int last = -1;
   for (const auto& code : MarkerCodes) {
-    const auto first = static_cast<uint8_t>(code.data()[0]);
-    const auto second =
-        static_cast<uint8_t>(code.length() == 2 ? code.data()[1] : '@');
+    const size_t first = entry(code.data()[0]);
+    const size_t second = entry(code.length() == 2 ? code.data()[1] : '@');
     if (!second_keyed[second]) {
       const int key = std::max(0, last + 1 - tables.first_keys[first]);
       tables.second_keys[second] = static_cast<uint8_t>(std::min(key, 255));
@@ -152,15 +151,6 @@ inline constexpr CodeTables kCodeTables = [] {
     if (key <= last || key > 255) tables.keys_grow = false;
     last = key;
   }
-  // Only bytes from "@" to 0x5F are looked up.
-  for (ByteTable* table : {&tables.first_classes, &tables.second_classes,
-                           &tables.first_keys, &tables.second_keys}) {
-    for (size_t i = 0; i < 128; ++i) {
-      if (i < kLowestLetter || i > kHighestLetter) {
-        (*table)[i] = (*table)[(i < kLowestLetter ? 0x40 : 0x50) + i % 16];
-      }
-    }
-  }
   return tables;
 }();
 
@@ -172,9 +162,9 @@ static_assert(kCodeTables.keys_grow,
               "bytes");
 
 // The four tables as objects of their own, which a template can take.
-inline constexpr ByteTable kFirstClasses = kCodeTables.first_classes;
-inline constexpr ByteTable kSecondClasses = kCodeTables.second_classes;
-inline constexpr ByteTable kFirstKeys = kCodeTables.first_keys;
-inline constexpr ByteTable kSecondKeys = kCodeTables.second_keys;
+inline constexpr LetterTable kFirstClasses = kCodeTables.first_classes;
+inline constexpr LetterTable kSecondClasses = kCodeTables.second_classes;
+inline constexpr LetterTable kFirstKeys = kCodeTables.first_keys;
+inline constexpr LetterTable kSecondKeys = kCodeTables.second_keys;
 
 #endif  // MARKCONV_CONVERTER_TRANSLATION_MARKER_LETTERS_H_

@@ -174,8 +174,8 @@ static uint64_t Behind(const LineMask& mask, int word, int shift) {
 // (kRanksInLanes), the markers of a line are found in lanes: for each byte,
 // whether the two bytes after it spell a code, and the key that orders the
 // chained markers as their codes' ranks do. Only such a layer offers LookUp,
-// Add, LanesUp, AtMost and NoBitInCommon: the functions that use them are
-// templates on the chunk, compiled only where they are used.
+// Add, Max, LanesUp, AtMost and NoBitInCommon: the functions that use them
+// are templates on the chunk, compiled only where they are used.
 static_assert(kMarkersByAtSigns || kRanksInLanes,
               "a layer that does not find markers from one \"@\" to the next "
               "looks their codes up in lanes");
@@ -199,30 +199,37 @@ alignas(64) inline constexpr auto kEveryByte = [] {
   return bytes;
 }();
 
+// The 64 bytes at chunk less kLowestLetter, where the tables of the codes
+// (kCodeTables) have their entries for those from kLowestLetter to
+// kHighestLetter; the others lie above the span of those, the bytes below
+// wrapping round.
+template <typename LaneChunk>
+[[gnu::always_inline]] inline LaneChunk LetterEntries(const char* chunk) {
+  return Add(Load(chunk),
+             Load(kEveryByte<static_cast<uint8_t>(0 - kLowestLetter)>.data()));
+}
+
 // The bits of the 64 bytes at chunk where the two bytes after them spell a
 // code. Reads 2 bytes past the chunk. Always inlined, so that the lookups of
 // a chunk interleave.
 template <typename LaneChunk>
 [[gnu::always_inline]] inline uint64_t CodedInChunk(const char* chunk) {
-  const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
-  // The classes hold for the bytes from kLowestLetter to kHighestLetter
-  // only: the others, less kLowestLetter, lie above the span of those.
-  const LaneChunk less =
-      Load(kEveryByte<static_cast<uint8_t>(0 - kLowestLetter)>.data());
+  const LaneChunk first = LetterEntries<LaneChunk>(chunk + 1);
+  const LaneChunk second = LetterEntries<LaneChunk>(chunk + 2);
   const LaneChunk span =
       Load(kEveryByte<kHighestLetter - kLowestLetter>.data());
-  return Bits(AndNot(
-      NoBitInCommon(LookUp<kFirstClasses>(first),
-                    LookUp<kSecondClasses>(second)),
-      And(AtMost(Add(first, less), span), AtMost(Add(second, less), span))));
+  // The classes hold where both bytes have entries.
+  return Bits(AndNot(NoBitInCommon(LookUp<kFirstClasses>(first),
+                                   LookUp<kSecondClasses>(second)),
+                     AtMost(Max(first, second), span)));
 }
 
 // The ranks of the 64 bytes at chunk, as LineRanks holds them. Reads 2 bytes
 // past the chunk.
 template <typename LaneChunk>
 [[gnu::always_inline]] inline LaneChunk RanksOfChunk(const char* chunk) {
-  const LaneChunk first = Load(chunk + 1), second = Load(chunk + 2);
-  return Add(LookUp<kFirstKeys>(first), LookUp<kSecondKeys>(second));
+  return Add(LookUp<kFirstKeys>(LetterEntries<LaneChunk>(chunk + 1)),
+             LookUp<kSecondKeys>(LetterEntries<LaneChunk>(chunk + 2)));
 }
 
 // The LineRanks of the kLineWords words of the line at text. Reads 2 bytes

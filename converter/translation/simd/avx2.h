@@ -40,9 +40,9 @@ inline constexpr char kName[] = "avx2";
 
 // How the kernel's code finds markers on this layer (kernels/markers-inl.h):
 // by classifying all bytes of a line; the ranks of chained markers are
-// compared in lanes, looked up in a table of 128 a block of 16 at a time
-// with the blocks that no marker needs skipped, which on chains and dense
-// text costs less than taking the chained markers one by one.
+// compared in lanes, looked up in tables of 32 a half at a time, which on
+// chains and dense text costs less than taking the chained markers one by
+// one.
 inline constexpr bool kMarkersByAtSigns = false;
 inline constexpr bool kRanksInLanes = true;
 
@@ -119,78 +119,41 @@ inline void Fill(char* p, uint64_t bits, char c) {
   }
 }
 
-// A table of 128 looked up a block of 16 entries at a time: step k is block
-// k XORed with block k - 1 (block 0 as it is), twice, for both 16-byte lanes
-// of a vector. A lane whose index lies in block b shuffles in the steps 0 to
-// b, whose XOR is block b, and gets zero from the others, where its index
-// less 16 k is negative.
-template <const std::array<uint8_t, 128>& kTable>
-alignas(32) inline constexpr auto kLookUpSteps = [] {
-  std::array<std::array<uint8_t, 32>, 8> steps{};
-  for (size_t k = 0; k < 8; ++k) {
-    for (size_t i = 0; i < 32; ++i) {
-      steps[k][i] =
-          static_cast<uint8_t>(kTable[16 * k + i % 16] ^
-                               (k > 0 ? kTable[16 * (k - 1) + i % 16] : 0));
-    }
+// A table of 32 looked up 16 entries at a time, for both 16-byte lanes of
+// a vector: its first 16 entries, then its last 16 XORed with those. A lane
+// whose index lies in the first 16 gets zero from the second, where its
+// index less 16 is negative; one in the last 16 gets both, whose XOR is its
+// entry.
+template <const std::array<uint8_t, 32>& kTable>
+alignas(32) inline constexpr auto kLookUpHalves = [] {
+  std::array<std::array<uint8_t, 32>, 2> halves{};
+  for (size_t i = 0; i < 32; ++i) {
+    halves[0][i] = kTable[i % 16];
+    halves[1][i] = static_cast<uint8_t>(kTable[16 + i % 16] ^ kTable[i % 16]);
   }
-  return steps;
+  return halves;
 }();
-
-// 16 k in every byte, for step k.
-alignas(32) inline constexpr auto kStepStarts = [] {
-  std::array<std::array<uint8_t, 32>, 8> starts{};
-  for (size_t k = 0; k < 8; ++k) {
-    for (uint8_t& start : starts[k]) start = static_cast<uint8_t>(16 * k);
-  }
-  return starts;
-}();
-
-// Whether every byte of step is the first.
-constexpr bool IsUniform(const std::array<uint8_t, 32>& step) {
-  for (uint8_t byte : step) {
-    if (byte != step[0]) return false;
-  }
-  return true;
-}
 
 inline __m256i LoadVector(const std::array<uint8_t, 32>& bytes) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes.data()));
 }
 
-// found XORed with the steps from kStep on of the lookup of index, whose
-// lanes are below 128, found zero at step 0; a step of zeros, a block equal
-// to the one before, is left out.
-template <const std::array<uint8_t, 128>& kTable, int kStep = 0>
-[[gnu::always_inline]] inline __m256i LookUpSteps(__m256i index,
-                                                  __m256i found) {
-  constexpr auto& kSteps = kLookUpSteps<kTable>;
-  if constexpr (kStep == 8) {
-    return found;
-  } else if constexpr (IsUniform(kSteps[kStep]) && kSteps[kStep][0] == 0) {
-    return LookUpSteps<kTable, kStep + 1>(index, found);
-  } else if constexpr (kStep == 0 && IsUniform(kSteps[0])) {
-    // Every lane sees step 0: a block 0 of one value is that value.
-    return LookUpSteps<kTable, 1>(
-        index, _mm256_set1_epi8(static_cast<char>(kSteps[0][0])));
-  } else {
-    const __m256i below =
-        _mm256_sub_epi8(index, LoadVector(kStepStarts[kStep]));
-    return LookUpSteps<kTable, kStep + 1>(
-        index, _mm256_xor_si256(found, _mm256_shuffle_epi8(
-                                           LoadVector(kSteps[kStep]), below)));
-  }
-}
-
-// The bytes of kTable at the low 7 bits of the bytes of indices. Always
-// inlined, so that the steps of all lookups of a chunk interleave.
-template <const std::array<uint8_t, 128>& kTable>
+// The bytes of kTable at the bytes of indices below 32; anything at the
+// others. Always inlined, so that the steps of all lookups of a chunk
+// interleave.
+template <const std::array<uint8_t, 32>& kTable>
 [[gnu::always_inline]] inline Chunk LookUp(const Chunk& indices) {
-  const __m256i low7 = _mm256_set1_epi8(0x7F);
-  return {{LookUpSteps<kTable>(_mm256_and_si256(indices.halves[0], low7),
-                               _mm256_setzero_si256()),
-           LookUpSteps<kTable>(_mm256_and_si256(indices.halves[1], low7),
-                               _mm256_setzero_si256())}};
+  constexpr auto& kHalves = kLookUpHalves<kTable>;
+  const __m256i sixteen = _mm256_set1_epi8(16);
+  Chunk found;
+  for (int i = 0; i < 2; ++i) {
+    const __m256i index = indices.halves[i];
+    found.halves[i] =
+        _mm256_xor_si256(_mm256_shuffle_epi8(LoadVector(kHalves[0]), index),
+                         _mm256_shuffle_epi8(LoadVector(kHalves[1]),
+                                             _mm256_sub_epi8(index, sixteen)));
+  }
+  return found;
 }
 inline Chunk Add(const Chunk& a, const Chunk& b) {
   return {{_mm256_add_epi8(a.halves[0], b.halves[0]),
@@ -208,6 +171,11 @@ Chunk LanesUp(const Chunk& before, const Chunk& chunk) {
       _mm256_permute2x128_si256(chunk.halves[0], chunk.halves[1], 0x21);
   return {{_mm256_alignr_epi8(chunk.halves[0], ahead_of_low, 16 - kShift),
            _mm256_alignr_epi8(chunk.halves[1], ahead_of_high, 16 - kShift)}};
+}
+// The larger byte of a and b in each lane, unsigned.
+inline Chunk Max(const Chunk& a, const Chunk& b) {
+  return {{_mm256_max_epu8(a.halves[0], b.halves[0]),
+           _mm256_max_epu8(a.halves[1], b.halves[1])}};
 }
 // The lanes where the byte of a is at most that of b, unsigned.
 inline Lanes AtMost(const Chunk& a, const Chunk& b) {

@@ -38,7 +38,7 @@ namespace simd::avx512 {
 inline constexpr char kName[] = "avx512";
 
 // How the kernel's code finds markers on this layer (kernels/markers-inl.h):
-// by classifying all bytes of a line; a byte looked up in a table of 128 is
+// by classifying all bytes of a line; a byte looked up in a table of 32 is
 // one instruction here, so the ranks of chained markers are compared in
 // lanes.
 inline constexpr bool kMarkersByAtSigns = false;
@@ -89,11 +89,21 @@ inline void Spread(char* to, const char* from, uint64_t after, char fill) {
                      fills, second, _mm512_maskz_compress_epi8(rest, bytes)));
 }
 
-// The bytes of kTable at the low 7 bits of the bytes of indices.
-template <const std::array<uint8_t, 128>& kTable>
+// A table of 32 twice, for an index's low 6 bits.
+template <const std::array<uint8_t, 32>& kTable>
+alignas(64) inline constexpr auto kTableTwice = [] {
+  std::array<uint8_t, 64> twice{};
+  for (size_t i = 0; i < 64; ++i) twice[i] = kTable[i % 32];
+  return twice;
+}();
+
+// The bytes of kTable at the bytes of indices below 32; anything at the
+// others.
+template <const std::array<uint8_t, 32>& kTable>
 Chunk LookUp(Chunk indices) {
-  const char* table = reinterpret_cast<const char*>(kTable.data());
-  return _mm512_permutex2var_epi8(Load(table), indices, Load(table + 64));
+  const Chunk table =
+      Load(reinterpret_cast<const char*>(kTableTwice<kTable>.data()));
+  return _mm512_permutex2var_epi8(table, indices, table);
 }
 inline Chunk Add(Chunk a, Chunk b) { return _mm512_add_epi8(a, b); }
 // chunk moved up by kShift lanes, the last kShift lanes of before in its
@@ -110,6 +120,8 @@ Chunk LanesUp(Chunk before, Chunk chunk) {
   return _mm512_permutex2var_epi8(
       chunk, Load(reinterpret_cast<const char*>(kFrom.data())), before);
 }
+// The larger byte of a and b in each lane, unsigned.
+inline Chunk Max(Chunk a, Chunk b) { return _mm512_max_epu8(a, b); }
 // The lanes where the byte of a is at most that of b, unsigned.
 inline Lanes AtMost(Chunk a, Chunk b) { return _mm512_cmple_epu8_mask(a, b); }
 // The lanes where a and b have no set bit in common.

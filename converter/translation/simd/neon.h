@@ -40,9 +40,9 @@ namespace simd::neon {
 inline constexpr char kName[] = "neon";
 
 // How the kernel's code finds markers on this layer (kernels/markers-inl.h):
-// by classifying all bytes of a line; a byte looked up in a table of 128
-// takes two instructions here, so the ranks of chained markers are compared
-// in lanes.
+// by classifying all bytes of a line; a byte looked up in a table of 32
+// takes one instruction here (two on 32-bit ARM), so the ranks of chained
+// markers are compared in lanes.
 inline constexpr bool kMarkersByAtSigns = false;
 inline constexpr bool kRanksInLanes = true;
 
@@ -57,11 +57,9 @@ inline uint8x16_t PairSums(uint8x16_t a, uint8x16_t b) {
 inline uint8x16_t LookUp16(uint8x16_t table, uint8x16_t indices) {
   return vqtbl1q_u8(table, indices);
 }
-// The bytes of the 128 at table at indices below 128.
-inline uint8x16_t LookUp128(const uint8_t* table, uint8x16_t indices) {
-  const uint8x16x4_t low = vld1q_u8_x4(table), high = vld1q_u8_x4(table + 64);
-  return vqtbx4q_u8(vqtbl4q_u8(low, indices), high,
-                    vsubq_u8(indices, vdupq_n_u8(64)));
+// The bytes of the 32 at table at indices, 0 for an index from 32 on.
+inline uint8x16_t LookUp32(const uint8_t* table, uint8x16_t indices) {
+  return vqtbl2q_u8(vld1q_u8_x2(table), indices);
 }
 // Each byte with its bits in the opposite order.
 inline uint8x16_t BitsOfBytesReversed(uint8x16_t bytes) {
@@ -77,24 +75,12 @@ inline uint8x16_t LookUp16(uint8x16_t table, uint8x16_t indices) {
   return vcombine_u8(vtbl2_u8(halves, vget_low_u8(indices)),
                      vtbl2_u8(halves, vget_high_u8(indices)));
 }
-// Four lookups in 32 bytes each; an index beyond a table, or below it
-// (wrapped round), keeps what an earlier one found.
-inline uint8x8_t LookUp128(const uint8_t* table, uint8x8_t indices) {
-  uint8x8_t found = vdup_n_u8(0);
-#pragma GCC unroll 4
-  for (int quarter = 0; quarter < 4; ++quarter) {
-    const uint8_t* at = table + 32 * quarter;
-    const uint8x8x4_t part = {
-        {vld1_u8(at), vld1_u8(at + 8), vld1_u8(at + 16), vld1_u8(at + 24)}};
-    found = vtbx4_u8(
-        found, part,
-        vsub_u8(indices, vdup_n_u8(static_cast<uint8_t>(32 * quarter))));
-  }
-  return found;
-}
-inline uint8x16_t LookUp128(const uint8_t* table, uint8x16_t indices) {
-  return vcombine_u8(LookUp128(table, vget_low_u8(indices)),
-                     LookUp128(table, vget_high_u8(indices)));
+// The bytes of the 32 at table at indices, 0 for an index from 32 on.
+inline uint8x16_t LookUp32(const uint8_t* table, uint8x16_t indices) {
+  const uint8x8x4_t quarters = {{vld1_u8(table), vld1_u8(table + 8),
+                                 vld1_u8(table + 16), vld1_u8(table + 24)}};
+  return vcombine_u8(vtbl4_u8(quarters, vget_low_u8(indices)),
+                     vtbl4_u8(quarters, vget_high_u8(indices)));
 }
 // By a table of the nibbles with their bits reversed.
 inline uint8x16_t BitsOfBytesReversed(uint8x16_t bytes) {
@@ -202,14 +188,14 @@ inline void Fill(char* p, uint64_t bits, char c) {
   }
 }
 
-// The bytes of kTable at the low 7 bits of the bytes of indices (LookUp128).
-template <const std::array<uint8_t, 128>& kTable>
+// The bytes of kTable at the bytes of indices below 32; anything at the
+// others (LookUp32).
+template <const std::array<uint8_t, 32>& kTable>
 Chunk LookUp(const Chunk& indices) {
   Chunk found;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
-    found.parts[i] =
-        LookUp128(kTable.data(), vandq_u8(indices.parts[i], vdupq_n_u8(0x7F)));
+    found.parts[i] = LookUp32(kTable.data(), indices.parts[i]);
   }
   return found;
 }
@@ -227,6 +213,14 @@ Chunk LanesUp(const Chunk& before, const Chunk& chunk) {
            vextq_u8(chunk.parts[0], chunk.parts[1], 16 - kShift),
            vextq_u8(chunk.parts[1], chunk.parts[2], 16 - kShift),
            vextq_u8(chunk.parts[2], chunk.parts[3], 16 - kShift)}};
+}
+// The larger byte of a and b in each lane, unsigned.
+inline Chunk Max(const Chunk& a, const Chunk& b) {
+  Chunk larger;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i)
+    larger.parts[i] = vmaxq_u8(a.parts[i], b.parts[i]);
+  return larger;
 }
 // The lanes where the byte of a is at most that of b, unsigned.
 inline Lanes AtMost(const Chunk& a, const Chunk& b) {

@@ -26,11 +26,12 @@
 // over the set bits of a mask) and Extract (the bits of a word at the set
 // bits of a mask, packed low), with the mask in the form ScatterMaskOf gives,
 // made once for all the words it serves. A layer that looks bytes up in a
-// table of 128 in few instructions also offers LookUp (the bytes of a table
-// given as a template argument at the low 7 bits of each byte), Add (bytes
-// added), LanesUp (a chunk moved up by lanes, the top of the one before
-// coming in), AtMost (unsigned compare) and NoBitInCommon (the lanes of two
-// chunks whose bytes share no set bit), and says so with kRanksInLanes.
+// table of 32 in few instructions also offers LookUp (the bytes of a table
+// given as a template argument at the bytes of a chunk below 32), Add (bytes
+// added), Max (the larger byte, unsigned), LanesUp (a chunk moved up by
+// lanes, the top of the one before coming in), AtMost (unsigned compare) and
+// NoBitInCommon (the lanes of two chunks whose bytes share no set bit), and
+// says so with kRanksInLanes.
 // Each layer also names itself (kName, as MARKCONV_KERNEL gives it) and says
 // whether its kernel finds the markers of a line from one "@" to the next
 // (kMarkersByAtSigns).

@@ -31,8 +31,7 @@ inline constexpr char kName[] = "vsx";
 // How the kernel's code finds markers on this layer (kernels/markers-inl.h):
 // from one "@" to the next, as on sse2: POWER8 and POWER9 have no deposit or
 // extraction of bits, so the chained markers would cost six steps of shifts
-// a word each way, and a byte looked up in a table of 128 takes four
-// permutes and their selects, so no ranks are compared in lanes.
+// a word each way, and no ranks are compared in lanes.
 inline constexpr bool kMarkersByAtSigns = true;
 inline constexpr bool kRanksInLanes = false;
 
