@@ -205,7 +205,8 @@ alignas(64) inline constexpr auto kEveryByte = [] {
 // wrapping round.
 template <typename LaneChunk>
 [[gnu::always_inline]] inline LaneChunk LetterEntries(const char* chunk) {
-  return Add(Load(chunk),
+  const LaneChunk bytes = Load(chunk);
+  return Add(bytes,
              Load(kEveryByte<static_cast<uint8_t>(0 - kLowestLetter)>.data()));
 }
 
