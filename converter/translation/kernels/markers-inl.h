@@ -576,9 +576,12 @@ struct SpanMarkers {
   uint64_t ranked_after[kSpanChunks];  // as RankedAfter gives it
   uint64_t shared[kSpanChunks + 1];    // an "@" that closes one, opens one
   uint64_t chained[kSpanChunks];       // opens a marker that shares an "@"
-  // By chained marker of the chunk, marker j at bit j (at most 32 open in a
-  // chunk): it opens where marker j - 1 closes and comes before it in the
-  // table; it is not translated. And the count of them.
+  // By chained marker of the chunk (at most 32 open in a chunk), and the
+  // count of them. right_first: marker j at bit j opens where marker j - 1
+  // closes and comes before it in the table; after the pass from the right,
+  // the markers blocked from the right, marker count - 1 - i at bit 63 - i
+  // (all clear where no pass from the right was needed). blocked: marker j
+  // at bit j is blocked from the left.
   uint64_t right_first[kSpanChunks];
   uint64_t blocked[kSpanChunks];
   int count[kSpanChunks];
