@@ -117,6 +117,24 @@ TEST_P(TranslatePlainLinesTest, ChainsThatFillWholeChunks) {
   }
 }
 
+TEST_P(TranslatePlainLinesTest,
+       ARunOfChunksEndsAtTheFirstChunkWithoutAnAtSign) {
+  // Lines of one chunk each, all with markers but one, which has no "@":
+  // the chunks with markers before it make one run, those after it the
+  // next, wherever in the run the gap falls.
+  std::string marked = "@UN@x@UF@";
+  marked += std::string(62 - marked.size(), 'y') + "\r\n";
+  const std::string unmarked = std::string(62, 'z') + "\r\n";
+  for (int gap = 1; gap < 40; ++gap) {
+    std::string text;
+    for (int line = 0; line < 48; ++line) {
+      text += line == gap ? unmarked : marked;
+    }
+    ExpectAsModel(text);
+    ASSERT_FALSE(HasFailure()) << "no \"@\" in chunk " << gap;
+  }
+}
+
 TEST_P(TranslatePlainLinesTest, AgreesWithTheModelOnRandomTexts) {
   std::mt19937 random(4011);
   for (int n = 0; n < 300; ++n) {

@@ -777,14 +777,28 @@ static void TranslateSpanByChunks(char* text, size_t plain, Span& span) {
     // A run of one marker so far ends where no marker can cross into the
     // next chunk (from an "@" in its last 3 bytes to one in the first 3 of
     // the next), so that it is translated as one.
-    while (++index < span.marked && span.with_at_signs[index] == to &&
-           to < last &&
-           (at_count > 2 || ((span.at_signs[to - 1] >> 61) != 0 &&
-                             (span.at_signs[to] & 7) != 0))) {
+    while (++index < span.marked && at_count <= 2 &&
+           span.with_at_signs[index] == to && to < last &&
+           (span.at_signs[to - 1] >> 61) != 0 && (span.at_signs[to] & 7) != 0) {
       at_count += __builtin_popcountll(span.at_signs[to]);
       ++to;
     }
     if (at_count > 2) {
+      // From three "@" on, the run takes every chunk with an "@" that
+      // follows without a gap, up to last: the entries of with_at_signs from
+      // index on for as long as each is its index plus the offset of chunk
+      // `to`. The entries only grow, so one eight on that keeps the offset
+      // vouches for the seven between.
+      const size_t offset = to - index;
+      const size_t end = std::min(span.marked, last - offset);
+      size_t next = index;
+      while (next + 8 <= end &&
+             span.with_at_signs[next + 7] == next + 7 + offset) {
+        next += 8;
+      }
+      while (next < end && span.with_at_signs[next] == next + offset) ++next;
+      to += next - index;
+      index = next;
       TranslateRunOfChunks<LaneChunk>(text, span.at_signs, from, to, &run);
     } else if (at_count == 2) {
       // Most lines with markers hold a single one.
