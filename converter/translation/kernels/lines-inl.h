@@ -58,6 +58,52 @@ struct Span {
   size_t marked = 0;
 };
 
+// What the quick check of a span carries from chunk to chunk.
+struct SpanCheck {
+  Lanes suspicious = NoLanes();  // a CR without its LF, or a Ctrl-Z
+  // One more than the bytes of the line under way before the chunk: the line
+  // after a CR LF that ends a chunk starts one byte into the next.
+  uint64_t open = 1;
+  // From bit 9 on where a line is longer than 255 bytes: each chunk adds in
+  // open + 255 and the bytes before its first CR (or its first 63), which
+  // stays below 512 exactly while the line fits.
+  uint64_t lengths = 0;
+  size_t marked = 0;
+};
+
+// The quick check of chunk k of a span, whose bytes at the bits of valid
+// are text; returns its line ends. Always inlined, so that the mask of the
+// chunks before the last is known to be all ones.
+[[gnu::always_inline]] inline uint64_t CheckChunk(const char* chunk, size_t k,
+                                                  uint64_t valid,
+                                                  SpanCheck& check,
+                                                  Span* span) {
+  const Chunk bytes = Load(chunk);
+  const Lanes ends = Equal(bytes, 13);
+  const Lanes no_line_feed = AndNot(Equal(Load(chunk + 1), 10), ends);
+  check.suspicious = Or(check.suspicious, Or(no_line_feed, Equal(bytes, 26)));
+  const uint64_t line_ends = Bits(ends) & valid;
+  const uint64_t at_signs = Bits(Equal(bytes, '@')) & valid;
+  span->line_ends[k] = line_ends;
+  span->at_signs[k] = at_signs;
+  span->with_at_signs[check.marked] = static_cast<uint16_t>(k);
+  check.marked += at_signs != 0;
+  // Free of branches and selects: the line ends of text come in no order a
+  // predictor learns.
+  const uint64_t first =
+      static_cast<uint64_t>(__builtin_ctzll(line_ends | (uint64_t{1} << 63)));
+  check.lengths |= check.open + 255 + first;
+  const uint64_t none = 0 - static_cast<uint64_t>(line_ends == 0);
+  check.open = static_cast<uint64_t>(__builtin_clzll(line_ends | 1)) +
+               ((check.open + 1) & none);
+  return line_ends;
+}
+
+// Whether what the quick check has seen so far refuses the span.
+inline bool Refuses(const SpanCheck& check) {
+  return (check.lengths >> 9) != 0 || Bits(check.suspicious) != 0;
+}
+
 // Scans the chunks of text from 0 to size (at most a span) and returns the
 // end of its last line when every line ends in CR LF within 255 bytes and no
 // Ctrl-Z is seen: then all up to there is plain. Returns 0 otherwise, and
@@ -66,57 +112,30 @@ struct Span {
 // end has no LF in hand. Otherwise that byte is read as the LF of such a CR.
 static size_t CheckSpan(const char* text, size_t size, bool ends_text,
                         Span* span) {
-  // One more than the bytes of the line under way before the chunk: the line
-  // after a CR LF that ends a chunk starts one byte into the next.
-  uint64_t open = 1;
-  // From bit 9 on where a line is longer than 255 bytes: each chunk adds in
-  // open + 255 and the bytes before its first CR (or its first 63), which
-  // stays below 512 exactly while the line fits.
-  uint64_t lengths = 0;
-  bool refused = false;
-  Lanes suspicious = NoLanes();  // a CR without its LF, or a Ctrl-Z
-  size_t chunks = (size + kChunkSize - 1) / kChunkSize;
-  size_t marked = 0;
-  for (size_t k = 0; k < chunks; ++k) {
-    const char* chunk = text + k * kChunkSize;
-    const Chunk bytes = Load(chunk);
-    const Lanes ends = Equal(bytes, 13);
-    const Lanes no_line_feed = AndNot(Equal(Load(chunk + 1), 10), ends);
-    suspicious = Or(suspicious, Or(no_line_feed, Equal(bytes, 26)));
-    uint64_t line_ends = Bits(ends);
-    uint64_t at_signs = Bits(Equal(bytes, '@'));
-    if (k == chunks - 1) {
-      uint64_t valid = BitsBelow(size - k * kChunkSize);
-      line_ends &= valid;
-      at_signs &= valid;
-      // The last byte of the text: a CR there is refused.
-      refused |= ends_text && (line_ends & ~(valid >> 1)) != 0;
-    }
-    span->line_ends[k] = line_ends;
-    span->at_signs[k] = at_signs;
-    span->with_at_signs[marked] = static_cast<uint16_t>(k);
-    marked += at_signs != 0;
-    // Free of branches and selects: the line ends of text come in no order a
-    // predictor learns.
-    const uint64_t first =
-        static_cast<uint64_t>(__builtin_ctzll(line_ends | (uint64_t{1} << 63)));
-    lengths |= open + 255 + first;
-    const uint64_t none = 0 - static_cast<uint64_t>(line_ends == 0);
-    open = static_cast<uint64_t>(__builtin_clzll(line_ends | 1)) +
-           ((open + 1) & none);
+  SpanCheck check;
+  const size_t chunks = (size + kChunkSize - 1) / kChunkSize;
+  if (chunks == 0) return 0;
+  for (size_t k = 0; k + 1 < chunks; ++k) {
+    CheckChunk(text + k * kChunkSize, k, ~uint64_t{0}, check, span);
     // After the first chunk and then every 512 bytes: refuse as soon as the
     // span cannot pass, so that text with a defect on every line is not
     // scanned far ahead for each line.
-    if (k % 8 == 0 && (refused || (lengths >> 9) != 0 || Bits(suspicious) != 0))
-      return 0;
+    if (k % 8 == 0 && Refuses(check)) return 0;
   }
+  const size_t k = chunks - 1;
+  const uint64_t valid = BitsBelow(size - k * kChunkSize);
+  const uint64_t line_ends =
+      CheckChunk(text + k * kChunkSize, k, valid, check, span);
   span->chunks = chunks;
-  span->marked = marked;
-  // Bytes past size can only make the check refuse, never pass.
-  if (refused || (lengths >> 9) != 0 || Bits(suspicious) != 0) return 0;
+  span->marked = check.marked;
+  // The last byte of the text: a CR there is refused. Bytes past size can
+  // only make the check refuse, never pass.
+  if ((ends_text && (line_ends & ~(valid >> 1)) != 0) || Refuses(check)) {
+    return 0;
+  }
   // The line after the last CR LF starts open - 1 bytes before the end of
   // the chunks.
-  return kChunkSize * chunks + 1 - open;
+  return kChunkSize * chunks + 1 - check.open;
 }
 
 constexpr size_t kNone = ~size_t{0};
