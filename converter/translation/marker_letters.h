@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "converter/translation/marker_codes.h"
 
@@ -39,6 +40,12 @@ static_assert(CodesAreCapitalLettersOnce(),
               "a marker code is one or two capital letters, each code once");
 static_assert(kMarkerCodeCount <= 127, "a rank fits in an int8_t");
 
+// The byte after a code's first letter in its marker: its second letter, or
+// the closing "@" of a code of one letter.
+constexpr char SecondByte(std::string_view code) {
+  return code.length() == 2 ? code[1] : '@';
+}
+
 // One more than the rank of each code, by the low 7 bits of the two bytes
 // after the opening "@" of its marker: its two letters, or its letter and
 // the closing "@"; 0 for every other pair of bytes.
@@ -47,8 +54,7 @@ inline constexpr std::array<uint8_t, 128 * 128> kRanksByBytes = [] {
   for (int i = 0; i < kMarkerCodeCount; ++i) {
     const auto& code = MarkerCodes[static_cast<size_t>(i)];
     const auto first = static_cast<uint8_t>(code.data()[0]);
-    const auto second =
-        static_cast<uint8_t>(code.length() == 2 ? code.data()[1] : '@');
+    const auto second = static_cast<uint8_t>(SecondByte(code));
     ranks[first * size_t{128} + second] = static_cast<uint8_t>(i + 1);
   }
   return ranks;
@@ -106,8 +112,7 @@ inline constexpr CodeTables kCodeTables = [] {
   // The first letters each second byte follows in a code.
   std::array<LetterSet, kLetters> follows{};
   for (const auto& code : MarkerCodes) {
-    follows[entry(code.length() == 2 ? code.data()[1] : '@')] |=
-        LetterBit(code.data()[0]);
+    follows[entry(SecondByte(code))] |= LetterBit(code.data()[0]);
   }
   std::array<LetterSet, 8> sets{};
   size_t set_count = 0;
@@ -138,7 +143,7 @@ inline constexpr CodeTables kCodeTables = [] {
   int last = -1;
   for (const auto& code : MarkerCodes) {
     const size_t first = entry(code.data()[0]);
-    const size_t second = entry(code.length() == 2 ? code.data()[1] : '@');
+    const size_t second = entry(SecondByte(code));
     if (!second_keyed[second]) {
       const int key = std::max(0, last + 1 - tables.first_keys[first]);
       tables.second_keys[second] = static_cast<uint8_t>(std::min(key, 255));
