@@ -89,14 +89,18 @@ using LetterTable = std::array<uint8_t, kLetters>;
 //   first letters it follows in a code, one bit for each such set; a first
 //   letter has the bits of the sets it is in. No code: no bit.
 // - keys: the key of a code, the key of its first byte plus that of its
-//   second, grows with its rank, so that keys compare as ranks do.
+//   second, grows with its rank, so that keys compare as ranks do. The
+//   bytes "@" X before the closing "@" of a one-letter code X have X's key
+//   too ("@" has key 0, the second byte X the code's key), so that a
+//   marker's key lies 3 bytes before its closing "@" whatever its length.
+//   Every key is below 128.
 struct CodeTables {
   LetterTable first_classes;
   LetterTable second_classes;
   LetterTable first_keys;
   LetterTable second_keys;
   // Whether the classes fit in 8 bits (8 sets of first letters at most),
-  // and whether the keys grow with the rank and fit in a byte.
+  // and whether the keys grow with the rank and are below 128.
   bool classes_fit;
   bool keys_grow;
 };
@@ -138,23 +142,34 @@ inline constexpr CodeTables kCodeTables = [] {
   // code's two bytes has no key yet, that byte's key (the second's, where
   // neither has one) makes the code's key one more than the last code's. A
   // code whose bytes both have keys already must find its key large enough
-  // as it stands.
+  // as it stands. A first letter's key is at least 1, above that of "@",
+  // so that a code that ends in the letter of a one-letter code has a key
+  // above that code's.
   std::array<bool, kLetters> first_keyed{}, second_keyed{};
+  for (char c = 'A'; c <= 'Z'; ++c) tables.first_keys[entry(c)] = 1;
   int last = -1;
   for (const auto& code : MarkerCodes) {
     const size_t first = entry(code.data()[0]);
     const size_t second = entry(SecondByte(code));
     if (!second_keyed[second]) {
       const int key = std::max(0, last + 1 - tables.first_keys[first]);
-      tables.second_keys[second] = static_cast<uint8_t>(std::min(key, 255));
+      tables.second_keys[second] = static_cast<uint8_t>(std::min(key, 127));
     } else if (!first_keyed[first]) {
-      const int key = std::max(0, last + 1 - tables.second_keys[second]);
-      tables.first_keys[first] = static_cast<uint8_t>(std::min(key, 255));
+      const int key = std::max(1, last + 1 - tables.second_keys[second]);
+      tables.first_keys[first] = static_cast<uint8_t>(std::min(key, 127));
     }
     first_keyed[first] = second_keyed[second] = true;
     const int key = tables.first_keys[first] + tables.second_keys[second];
-    if (key <= last || key > 255) tables.keys_grow = false;
+    if (key <= last || key > 127) tables.keys_grow = false;
     last = key;
+    if (code.length() == 1) {
+      // "@" X: the key of X as a second byte is the code's.
+      if (second_keyed[first] && tables.second_keys[first] != key) {
+        tables.keys_grow = false;
+      }
+      tables.second_keys[first] = static_cast<uint8_t>(key);
+      second_keyed[first] = true;
+    }
   }
   return tables;
 }();
@@ -164,7 +179,8 @@ static_assert(kCodeTables.classes_fit,
               "are 8 at most");
 static_assert(kCodeTables.keys_grow,
               "the codes are ranked by the sum of a key of each of their "
-              "bytes");
+              "bytes, below 128, and a one-letter code's letter as a second "
+              "byte has the code's key");
 
 // The four tables as objects of their own, which a template can take.
 inline constexpr LetterTable kFirstClasses = kCodeTables.first_classes;

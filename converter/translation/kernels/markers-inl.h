@@ -174,7 +174,8 @@ static uint64_t Behind(const LineMask& mask, int word, int shift) {
 // (kRanksInLanes), the markers of a line are found in lanes: for each byte,
 // whether the two bytes after it spell a code, and the key that orders the
 // chained markers as their codes' ranks do. Only such a layer offers LookUp,
-// Add, Max, LanesUp, AtMost and NoBitInCommon: the functions that use them
+// Add, Max, LanesUp, FirstLaneInAll, AtMost, Above and NoBitInCommon: the
+// functions that use them
 // are templates on the chunk, compiled only where they are used.
 static_assert(kMarkersByAtSigns || kRanksInLanes,
               "a layer that does not find markers from one \"@\" to the next "
@@ -184,8 +185,8 @@ static_assert(kMarkersByAtSigns || kRanksInLanes,
 template <typename LaneChunk>
 struct LineRanks {
   // Byte p: the key of the code that bytes p + 1 and p + 2 spell (a letter
-  // and "@" for a one-letter code), which grows with its rank; anything where
-  // they spell none.
+  // and "@" for a one-letter code, or "@" and the letter), which grows with
+  // its rank; anything where they spell none.
   LaneChunk ranks[kWords];
   // Bit p: bytes p + 1 and p + 2 spell a code.
   LineMask coded;
@@ -244,29 +245,36 @@ static void RankLine(const char* text, LineRanks<LaneChunk>* line) {
   }
 }
 
-// Bit p: the marker that closes at byte p of a chunk of these ranks comes
-// first or has the same rank as the marker that opens there (where both are
-// markers). It opens at p - 2 where one_letter says so, at p - 3 otherwise,
-// in the chunk before, of ranks before, when p is 0 to 2.
+// Bit p: the marker that opens at byte p of a chunk of these ranks comes
+// before the marker that closes there in the table (where both are
+// markers). The closing one's key lies 3 bytes before its closing "@", of
+// one letter or of two, in the chunk before, of ranks before, when p is 0 to
+// 2. Keys are below 128 (marker_letters.h).
 template <typename LaneChunk>
-[[gnu::always_inline]] inline uint64_t RankedAfterInChunk(
-    const LaneChunk& before, const LaneChunk& ranks, uint64_t one_letter) {
-  return (Bits(AtMost(LanesUp<2>(before, ranks), ranks)) & one_letter) |
-         (Bits(AtMost(LanesUp<3>(before, ranks), ranks)) & ~one_letter);
+[[gnu::always_inline]] inline uint64_t OpensFirstInChunk(
+    const LaneChunk& before, const LaneChunk& ranks) {
+  return Bits(Above(LanesUp<3>(before, ranks), ranks));
 }
 
-// Bit p of ranked_after[w] for each word of a line of the ranks line: the
-// marker that closes at byte 64 * w + p comes first or has the same rank as
-// the marker that opens there (where both are markers).
+// The ranks before the first chunk of a text, of ranks first, as
+// OpensFirstInChunk reads them: nothing closes at bytes 0 and 1 of a text,
+// and a marker that closes at byte 2 opens at byte 0, of one letter, whose
+// key lane 0 holds as well (its letter and closing "@").
+template <typename LaneChunk>
+[[gnu::always_inline]] inline LaneChunk BeforeTheFirst(const LaneChunk& first) {
+  return FirstLaneInAll(first);
+}
+
+// Bit p of opens_first[w] for each word of a line of the ranks line: the
+// marker that opens at byte 64 * w + p comes before the marker that closes
+// there in the table (where both are markers).
 template <int kLineWords, typename LaneChunk>
-static void RankedAfter(const LineRanks<LaneChunk>& line, const LineMask& one,
-                        LineMask* ranked_after) {
-  // The ranks of the chunk before; none at first.
-  LaneChunk before = line.ranks[0];
+static void OpensFirst(const LineRanks<LaneChunk>& line,
+                       LineMask* opens_first) {
+  LaneChunk before = BeforeTheFirst(line.ranks[0]);
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
-    (*ranked_after)[w] =
-        RankedAfterInChunk(before, line.ranks[w], Behind(one, w, 2));
+    (*opens_first)[w] = OpensFirstInChunk(before, line.ranks[w]);
     before = line.ranks[w];
   }
 }
@@ -382,12 +390,12 @@ static void TranslateMarkersOfWords(char* text, size_t size,
     chain_masks[w] = ScatterMaskOf(chained[w]);
     first_of_word[w + 1] = first_of_word[w] + __builtin_popcountll(chained[w]);
   }
-  LineMask ranked_after;
-  RankedAfter<kLineWords>(ranks, one, &ranked_after);
+  LineMask opens_first;
+  OpensFirst<kLineWords>(ranks, &opens_first);
 #pragma GCC unroll 4
   for (int w = 0; w < kLineWords; ++w) {
     linked |= Chain{Extract(shared[w], chain_masks[w])} << first_of_word[w];
-    left_first |= Chain{Extract(shared[w] & ranked_after[w], chain_masks[w])}
+    left_first |= Chain{Extract(shared[w] & ~opens_first[w], chain_masks[w])}
                   << first_of_word[w];
   }
   // Most lines hold no more than 64 chained markers, decided in one word.
@@ -571,11 +579,11 @@ static void TranslateSpan(char* text, size_t plain, const Span& span) {
 
 // The masks of a run of neighbouring chunks of a span, by chunk.
 struct SpanMarkers {
-  uint64_t one[kSpanChunks];           // opens a marker of one letter
-  uint64_t two[kSpanChunks];           // opens a marker of two letters
-  uint64_t ranked_after[kSpanChunks];  // as RankedAfter gives it
-  uint64_t shared[kSpanChunks + 1];    // an "@" that closes one, opens one
-  uint64_t chained[kSpanChunks];       // opens a marker that shares an "@"
+  uint64_t one[kSpanChunks];          // opens a marker of one letter
+  uint64_t two[kSpanChunks];          // opens a marker of two letters
+  uint64_t opens_first[kSpanChunks];  // as OpensFirst gives it
+  uint64_t shared[kSpanChunks + 1];   // an "@" that closes one, opens one
+  uint64_t chained[kSpanChunks];      // opens a marker that shares an "@"
   // By chained marker of the chunk (at most 32 open in a chunk), and the
   // count of them. right_first: marker j at bit j opens where marker j - 1
   // closes and comes before it in the table; after the pass from the right,
@@ -678,13 +686,14 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
     // always, since a branch on each chunk would be mispredicted.
     const uint64_t shared_before = any_shared;
     any_shared |= shared;
-    uint64_t ranked_after = 0;
+    uint64_t opens_first = 0;
     if (any_shared != 0) {
-      if (shared_before == 0 && g > 0) {
-        before = RanksOfChunk<LaneChunk>(chunk - kChunkSize);
-      }
       const LaneChunk ranks = RanksOfChunk<LaneChunk>(chunk);
-      ranked_after = RankedAfterInChunk(before, ranks, closes_one);
+      if (shared_before == 0) {
+        before = g > 0 ? RanksOfChunk<LaneChunk>(chunk - kChunkSize)
+                       : BeforeTheFirst(ranks);
+      }
+      opens_first = OpensFirstInChunk(before, ranks);
       before = ranks;
     }
     // Stored last, so that the ranks are looked up in the bytes already
@@ -692,7 +701,7 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
     run->one[g] = one;
     run->two[g] = two;
     run->shared[g] = shared;
-    run->ranked_after[g] = ranked_after;
+    run->opens_first[g] = opens_first;
     one_before = one;
     two_before = two;
   }
@@ -712,7 +721,7 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
     const int count = __builtin_popcountll(chained);
     const ScatterMask scatter = ScatterMaskOf(chained);
     const uint64_t linked = Extract(shared, scatter);
-    const uint64_t left_first = Extract(shared & run->ranked_after[g], scatter);
+    const uint64_t left_first = Extract(shared & ~run->opens_first[g], scatter);
     // At most 32 markers open in a chunk.
     const ChunkBlocked decided = BlockedAfter(left_first, count, carried);
     run->chained[g] = chained;

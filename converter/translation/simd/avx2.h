@@ -172,6 +172,12 @@ Chunk LanesUp(const Chunk& before, const Chunk& chunk) {
   return {{_mm256_alignr_epi8(chunk.halves[0], ahead_of_low, 16 - kShift),
            _mm256_alignr_epi8(chunk.halves[1], ahead_of_high, 16 - kShift)}};
 }
+// The first byte of chunk in every lane.
+inline Chunk FirstLaneInAll(const Chunk& chunk) {
+  const __m256i first =
+      _mm256_broadcastb_epi8(_mm256_castsi256_si128(chunk.halves[0]));
+  return {{first, first}};
+}
 // The larger byte of a and b in each lane, unsigned.
 inline Chunk Max(const Chunk& a, const Chunk& b) {
   return {{_mm256_max_epu8(a.halves[0], b.halves[0]),
@@ -183,6 +189,12 @@ inline Lanes AtMost(const Chunk& a, const Chunk& b) {
                              a.halves[0]),
            _mm256_cmpeq_epi8(_mm256_min_epu8(a.halves[1], b.halves[1]),
                              a.halves[1])}};
+}
+// The lanes where the byte of a is above that of b, where both are below
+// 128 (a signed compare, in one step); anything at others.
+inline Lanes Above(const Chunk& a, const Chunk& b) {
+  return {{_mm256_cmpgt_epi8(a.halves[0], b.halves[0]),
+           _mm256_cmpgt_epi8(a.halves[1], b.halves[1])}};
 }
 // The lanes where a and b have no set bit in common.
 inline Lanes NoBitInCommon(const Chunk& a, const Chunk& b) {

@@ -120,10 +120,19 @@ Chunk LanesUp(Chunk before, Chunk chunk) {
   return _mm512_permutex2var_epi8(
       chunk, Load(reinterpret_cast<const char*>(kFrom.data())), before);
 }
+// The first byte of chunk in every lane (by a permutation with a mask: GCC
+// takes the one without for a read of a vector never set).
+inline Chunk FirstLaneInAll(Chunk chunk) {
+  return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_setzero_si512(),
+                                       chunk);
+}
 // The larger byte of a and b in each lane, unsigned.
 inline Chunk Max(Chunk a, Chunk b) { return _mm512_max_epu8(a, b); }
 // The lanes where the byte of a is at most that of b, unsigned.
 inline Lanes AtMost(Chunk a, Chunk b) { return _mm512_cmple_epu8_mask(a, b); }
+// The lanes where the byte of a is above that of b (of every byte here; the
+// layers promise it of bytes below 128).
+inline Lanes Above(Chunk a, Chunk b) { return _mm512_cmpgt_epu8_mask(a, b); }
 // The lanes where a and b have no set bit in common.
 inline Lanes NoBitInCommon(Chunk a, Chunk b) {
   return _mm512_testn_epi8_mask(a, b);

@@ -214,6 +214,11 @@ Chunk LanesUp(const Chunk& before, const Chunk& chunk) {
            vextq_u8(chunk.parts[1], chunk.parts[2], 16 - kShift),
            vextq_u8(chunk.parts[2], chunk.parts[3], 16 - kShift)}};
 }
+// The first byte of chunk in every lane.
+inline Chunk FirstLaneInAll(const Chunk& chunk) {
+  const uint8x16_t first = vdupq_lane_u8(vget_low_u8(chunk.parts[0]), 0);
+  return {{first, first, first, first}};
+}
 // The larger byte of a and b in each lane, unsigned.
 inline Chunk Max(const Chunk& a, const Chunk& b) {
   Chunk larger;
@@ -227,6 +232,14 @@ inline Lanes AtMost(const Chunk& a, const Chunk& b) {
   Lanes lanes;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) lanes.parts[i] = vcleq_u8(a.parts[i], b.parts[i]);
+  return lanes;
+}
+// The lanes where the byte of a is above that of b (of every byte here; the
+// layers promise it of bytes below 128).
+inline Lanes Above(const Chunk& a, const Chunk& b) {
+  Lanes lanes;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) lanes.parts[i] = vcgtq_u8(a.parts[i], b.parts[i]);
   return lanes;
 }
 // The lanes where a and b have no set bit in common.

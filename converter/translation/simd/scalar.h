@@ -29,7 +29,9 @@
 // table of 32 in few instructions also offers LookUp (the bytes of a table
 // given as a template argument at the bytes of a chunk below 32), Add (bytes
 // added), Max (the larger byte, unsigned), LanesUp (a chunk moved up by
-// lanes, the top of the one before coming in), AtMost (unsigned compare) and
+// lanes, the top of the one before coming in), FirstLaneInAll (the first
+// byte in every lane), AtMost (unsigned compare), Above (a compare of bytes
+// below 128) and
 // NoBitInCommon (the lanes of two chunks whose bytes share no set bit), and
 // says so with kRanksInLanes.
 // Each layer also names itself (kName, as MARKCONV_KERNEL gives it) and says
