@@ -26,6 +26,7 @@
 #include <immintrin.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "converter/translation/simd/spread.h"
@@ -229,34 +230,28 @@ inline Chunk WordsReversed(const Chunk& chunk) {
   return reversed;
 }
 
-// Two groups of 8 bytes at a time, one in each 16-byte lane: a shuffle
-// spreads each group and the fill behind it by its row of kSpreads.
-inline void SpreadSixteen(char* to, const char* from, unsigned masks,
-                          __m256i fill) {
-  const unsigned low = masks & 0xFF, high = masks >> 8;
-  // Bytes 0 to 7 in the first lane, 8 to 15 in the second, the fill after
-  // each.
-  const __m256i bytes = _mm256_blend_epi32(
-      _mm256_permute4x64_epi64(_mm256_castsi128_si256(_mm_loadu_si128(
-                                   reinterpret_cast<const __m128i*>(from))),
-                               0x50),
-      fill, 0xCC);
-  const __m256i order = _mm256_loadu2_m128i(
-      reinterpret_cast<const __m128i*>(kSpreads[high].data()),
-      reinterpret_cast<const __m128i*>(kSpreads[low].data()));
-  const __m256i spread = _mm256_shuffle_epi8(bytes, order);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                   _mm256_castsi256_si128(spread));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8 + __builtin_popcount(low)),
-                   _mm256_extracti128_si256(spread, 1));
-}
+// A group of 8 bytes at a time, the fill behind them in one 16-byte vector,
+// spread by a shuffle by its row of kSpreads: less to do between groups than
+// with two groups in the lanes of one vector.
+static_assert(sizeof(kSpreads[0]) == 16, "the rows of kSpreads follow on");
 inline void Spread(char* to, const char* from, uint64_t after, char fill) {
-  const __m256i fills = _mm256_set1_epi8(fill);
-#pragma GCC unroll 4
-  for (int pair = 0; pair < 4; ++pair) {
-    const unsigned masks = static_cast<unsigned>(after >> (16 * pair)) & 0xFFFF;
-    SpreadSixteen(to, from + 16 * pair, masks, fills);
-    to += 16 + __builtin_popcount(masks);
+  const __m128i fills =
+      _mm_set_epi64x(static_cast<int64_t>(uint64_t{0x0101010101010101} *
+                                          static_cast<uint8_t>(fill)),
+                     0);
+#pragma GCC unroll 8
+  for (int group = 0; group < 8; ++group) {
+    // The group's 8 bits times 16, the offset of its row: one rotation and
+    // one AND; they have the same count of set bits.
+    const uint64_t row = std::rotr(after, 8 * group - 4) & 0xFF0;
+    const __m128i bytes = _mm_or_si128(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + 8 * group)),
+        fills);
+    const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+        reinterpret_cast<const char*>(kSpreads.data()) + row));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_shuffle_epi8(bytes, order));
+    to += 8 + __builtin_popcountll(row);
   }
 }
 
