@@ -175,8 +175,8 @@ static uint64_t Behind(const LineMask& mask, int word, int shift) {
 // whether the two bytes after it spell a code, and the key that orders the
 // chained markers as their codes' ranks do. Only such a layer offers LookUp,
 // Add, Max, LanesUp, FirstLaneInAll, AtMost, Above and NoBitInCommon: the
-// functions that use them
-// are templates on the chunk, compiled only where they are used.
+// functions that use them are templates on the chunk, compiled only where
+// they are used.
 static_assert(kMarkersByAtSigns || kRanksInLanes,
               "a layer that does not find markers from one \"@\" to the next "
               "looks their codes up in lanes");
@@ -666,8 +666,8 @@ static void TranslateRunOfChunks(char* text, const uint64_t* at_signs,
                                  size_t from, size_t to, SpanMarkers* run) {
   const size_t chunks = to - from;
   // The ranks of the chunk before, looked at only where a marker that
-  // closes in a chunk opened in it.
-  LaneChunk before = Load(kEveryByte<0>.data());
+  // closes in a chunk opened in it; set at the first chunk that needs ranks.
+  LaneChunk before{};
   uint64_t one_before = 0, two_before = 0, any_shared = 0;
   for (size_t g = 0; g < chunks; ++g) {
     const char* chunk = text + kChunkSize * (from + g);

@@ -230,10 +230,10 @@ inline Chunk WordsReversed(const Chunk& chunk) {
   return reversed;
 }
 
+static_assert(sizeof(kSpreads[0]) == 16, "the rows of kSpreads follow on");
 // A group of 8 bytes at a time, the fill behind them in one 16-byte vector,
 // spread by a shuffle by its row of kSpreads: less to do between groups than
 // with two groups in the lanes of one vector.
-static_assert(sizeof(kSpreads[0]) == 16, "the rows of kSpreads follow on");
 inline void Spread(char* to, const char* from, uint64_t after, char fill) {
   const __m128i fills =
       _mm_set_epi64x(static_cast<int64_t>(uint64_t{0x0101010101010101} *

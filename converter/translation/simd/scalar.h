@@ -31,9 +31,8 @@
 // added), Max (the larger byte, unsigned), LanesUp (a chunk moved up by
 // lanes, the top of the one before coming in), FirstLaneInAll (the first
 // byte in every lane), AtMost (unsigned compare), Above (a compare of bytes
-// below 128) and
-// NoBitInCommon (the lanes of two chunks whose bytes share no set bit), and
-// says so with kRanksInLanes.
+// below 128) and NoBitInCommon (the lanes of two chunks whose bytes share no
+// set bit), and says so with kRanksInLanes.
 // Each layer also names itself (kName, as MARKCONV_KERNEL gives it) and says
 // whether its kernel finds the markers of a line from one "@" to the next
 // (kMarkersByAtSigns).
