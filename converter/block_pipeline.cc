@@ -169,9 +169,10 @@ uint64_t BlockPipeline::Convert(std::unique_lock<std::mutex>& lock) {
   // reading and writing while other blocks are converted; one whose blocks
   // convert to little (lines with no CR, a line cut at 255 bytes) is held
   // up by its reads alone, which a second thread only makes dearer. Once
-  // the last block is read, there is nothing left to overlap.
-  if (threads_ == 1 && large_ && !read_all_ &&
-      job.converted_size >= job.size / 2) {
+  // the last block is read, or the data ended, there is nothing left to
+  // overlap.
+  if (threads_ == 1 && block + 1 >= kBlocksOnOneThread && !read_all_ &&
+      !job.ended && job.converted_size >= job.size / 2) {
     AddThread();
   }
   WakeForReadySteps(/*takes_one=*/true);
@@ -195,7 +196,6 @@ uint64_t BlockPipeline::Read(std::unique_lock<std::mutex>& lock) {
   reading_ = false;
   ++read_;
   if (job.last) read_all_ = true;
-  if (large) large_ = true;
   WakeForReadySteps(/*takes_one=*/true);
   return block;
 }

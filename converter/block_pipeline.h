@@ -33,8 +33,9 @@ class PipelineHook {
 // sleeps where none is. Reads are made one at a time, and so are writes;
 // conversions of different blocks run at once, each with bytes of its own.
 //
-// The caller's thread starts alone. A file that fills the first block gets
-// a second thread once a block converts to at least half its size, so that
+// The caller's thread starts alone, and stays alone over the first
+// kBlocksOnOneThread blocks. Past them, a file gets a second thread once a
+// block converts to at least half its size, so that
 // reading and writing overlap converting, and another each time a block is
 // taken to convert while the next write waits for a conversion and no
 // thread sleeps (the conversion holds the file up, not the disk), as many
@@ -52,6 +53,13 @@ class BlockPipeline {
   // filled) under 4 MiB.
   static constexpr int kJobs = 5;
   static constexpr int kMostThreads = kJobs - 2;
+  // Blocks (2 MiB) that no file is given a second thread for. A thread pays
+  // for its start, for the pages of the jobs it makes the ring use, and for
+  // its end, where the caller waits for it to run once more: idle, files of
+  // 1 to 2 MiB of plain lines took 8 % longer with it; under a busy loop on
+  // every processor, waiting for it to end took 1 to 2 ms, more than such a
+  // file took to convert.
+  static constexpr uint64_t kBlocksOnOneThread = 8;
   // The bounds in the output that the writes of plain lines end on: ext4
   // took a third longer over writes that started and ended within pages
   // (it seems to cache a file in large pieces only where a write covers
@@ -122,7 +130,6 @@ class BlockPipeline {
   bool reading_ = false;
   bool writing_ = false;
   bool read_all_ = false;  // the last block is read
-  bool large_ = false;     // the first block is not the last
   bool stopped_ = false;
   // Bytes of the output written, and the bytes of the last block written
   // past the last bound in it, written in front of the next block's: they

@@ -85,6 +85,8 @@ class StallingHook : public PipelineHook {
 };
 
 constexpr size_t kBlock = BlockJob::kTextSize;
+// The first block that can have more than one thread.
+constexpr uint64_t kShared = BlockPipeline::kBlocksOnOneThread;
 
 // Lines to shape and plain ones, over about `blocks` blocks.
 std::string Text(size_t blocks) {
@@ -116,7 +118,7 @@ std::string Convert(MemoryFileSystem& file_system, PipelineHook* hook,
 class BlockPipelineTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    text_ = new std::string(Text(10));
+    text_ = new std::string(Text(kShared + 10));
     expected_ = new std::string(ConvertTextByModel(*text_));
   }
   static void TearDownTestSuite() {
@@ -164,11 +166,12 @@ std::string* BlockPipelineTest::text_ = nullptr;
 std::string* BlockPipelineTest::expected_ = nullptr;
 
 TEST_F(BlockPipelineTest, AStalledConversionAddsThreadsThatConvertTheNext) {
-  // The write of block 1 waits for its conversion, held until block 4 is
-  // converted: that takes threads besides the caller's and the one that
-  // reads and writes.
+  // The write of a block waits for its conversion, held until the third
+  // block after it is converted: that takes threads besides the caller's
+  // and the one that reads and writes.
   StallingHook hook;
-  hook.Hold(PipelineStep::kConvert, 1, PipelineStep::kConvert, 4);
+  hook.Hold(PipelineStep::kConvert, kShared + 1, PipelineStep::kConvert,
+            kShared + 4);
   int threads = 0;
   ConvertAndCheck(hook, 4, &threads);
   EXPECT_GE(threads, 3);
@@ -183,19 +186,21 @@ TEST_F(BlockPipelineTest, AStalledWriteHoldsTheReadsToTheRing) {
   // Held until all the ring's jobs are read: the next read waits for the
   // held write, and nothing is converted twice or lost meanwhile.
   StallingHook hook;
-  hook.Hold(PipelineStep::kWrite, 0, PipelineStep::kRead,
-            BlockPipeline::kJobs - 1);
+  hook.Hold(PipelineStep::kWrite, kShared, PipelineStep::kRead,
+            kShared + BlockPipeline::kJobs - 1);
   int threads = 0;
   ConvertAndCheck(hook, 4, &threads);
-  EXPECT_GT(static_cast<size_t>(
-                hook.Index(PipelineStep::kRead, BlockPipeline::kJobs)),
+  EXPECT_GT(threads, 1);
+  EXPECT_GT(static_cast<size_t>(hook.Index(PipelineStep::kRead,
+                                           kShared + BlockPipeline::kJobs)),
             hook.released_at_ - 1);
 }
 
 TEST_F(BlockPipelineTest, AStalledReadAndOneThreadStillGiveTheBytes) {
   for (int processors : {1, 2}) {
     StallingHook hook;
-    hook.Hold(PipelineStep::kRead, 3, PipelineStep::kWrite, 2);
+    hook.Hold(PipelineStep::kRead, kShared + 3, PipelineStep::kWrite,
+              kShared + 2);
     int threads = 0;
     ConvertAndCheck(hook, processors, &threads);
     EXPECT_LE(threads, processors);
@@ -322,6 +327,33 @@ TEST(BlockPipelineFailureTest, ASmallFileStartsNoThread) {
   EXPECT_EQ(threads, 1);
   for (const Event& event : hook.events_) {
     EXPECT_EQ(event.thread, std::this_thread::get_id());
+  }
+}
+
+TEST(BlockPipelineFailureTest, TheFirstBlocksAndTheEndOfTheDataKeepOneThread) {
+  // Blocks past the first of all that convert to as much as they read: a
+  // second thread would start with the first block that can have it, unless
+  // the file or its data ends there.
+  const std::string text = Text(2 * kShared);
+  const size_t cut = text.find('\r', (kShared - 1) * kBlock + kBlock * 3 / 4);
+  struct Case {
+    const char* what;
+    std::string text;
+    int threads;
+  };
+  for (const Case& c :
+       {Case{"the first blocks", text.substr(0, cut + 1), 1},
+        Case{"a Ctrl-Z in the last of them",
+             text.substr(0, cut + 1) + "\x1a" + text.substr(cut + 1), 1},
+        Case{"more blocks", text, 2}}) {
+    MemoryFileSystem file_system;
+    file_system.AddFile("IN", c.text);
+    int code = -1, threads = 0;
+    EXPECT_TRUE(Convert(file_system, nullptr, 2, &code, &threads) ==
+                ConvertTextByModel(c.text))
+        << c.what;
+    EXPECT_EQ(code, kSuccess) << c.what;
+    EXPECT_EQ(threads, c.threads) << c.what;
   }
 }
 
