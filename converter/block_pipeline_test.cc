@@ -215,7 +215,8 @@ TEST_F(BlockPipelineTest, AStalledReadAndOneThreadStillGiveTheBytes) {
 }
 
 TEST(BlockPipelineFailureTest, TheFirstFailedWriteEndsItAndNothingFollows) {
-  const std::string text = Text(8);
+  // The write fails where the file has more than one thread.
+  const std::string text = Text(kShared + 8);
   const std::string complete = ConvertTextByModel(text);
   for (int processors : {1, 4}) {
     MemoryFileSystem file_system;
@@ -223,14 +224,15 @@ TEST(BlockPipelineFailureTest, TheFirstFailedWriteEndsItAndNothingFollows) {
     file_system.Inject({.operation = MemoryFileSystem::Operation::kWrite,
                         .name = "OUT",
                         .code = 29,
-                        .at_byte = 3 * kBlock,
+                        .at_byte = (kShared + 3) * kBlock,
                         .transient = true});
     int code = kSuccess, threads = 0;
     std::string written =
         Convert(file_system, nullptr, processors, &code, &threads);
     EXPECT_EQ(code, 29);
-    EXPECT_LE(written.size(), 3 * kBlock);
-    EXPECT_GT(written.size(), kBlock);
+    EXPECT_EQ(threads > 1, processors > 1);
+    EXPECT_LE(written.size(), (kShared + 3) * kBlock);
+    EXPECT_GT(written.size(), (kShared + 1) * kBlock);
     EXPECT_TRUE(written == complete.substr(0, written.size()));
   }
 }
@@ -275,14 +277,15 @@ TEST(BlockPipelineWritesTest, PlainLinesStartAndEndOnTheBoundsTheyReach) {
   constexpr size_t kBound = BlockPipeline::kWriteBound;
   std::mt19937 random(31);
   std::string plain;
-  while (plain.size() < 5 * kBlock) {
+  while (plain.size() < (kShared + 5) * kBlock) {
     plain += RandomMarkerLine(random, random() % 200) + "\r\n";
   }
   // Lines that end in a lone CR, shaped into the room and written whole
   // behind the bytes that plain lines before them left held, and plain lines
   // again after them.
-  std::string mixed = plain.substr(0, plain.find("\r\n", 5 * kBlock / 2) + 2);
-  while (mixed.size() < 4 * kBlock) {
+  std::string mixed = plain.substr(
+      0, plain.find("\r\n", kShared * kBlock + 5 * kBlock / 2) + 2);
+  while (mixed.size() < (kShared + 4) * kBlock) {
     mixed += RandomMarkerLine(random, 20 + random() % 100) + "\r";
   }
   mixed += plain.substr(0, plain.find("\r\n", 2 * kBlock) + 2);
@@ -304,6 +307,7 @@ TEST(BlockPipelineWritesTest, PlainLinesStartAndEndOnTheBoundsTheyReach) {
                   expected)
           << c.what;
       EXPECT_EQ(code, kSuccess);
+      EXPECT_EQ(threads > 1, processors > 1) << c.what;
       const std::vector<WriteRecorder::Placed>& writes = file_system.writes_;
       ASSERT_GT(writes.size(), 4u) << c.what;
       EXPECT_EQ(writes.back().at + writes.back().size, expected.size());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/block_job.h"
+#include "converter/block_pipeline.h"
 #include "gtest/gtest.h"
 #include "platform/system.h"
 #include "testing/support/conversion_model.h"
@@ -19,6 +20,9 @@ class TranslateLinesTest : public EachKernelTest {};
 
 // The reads of a real file, and of a pipe that gives a few bytes at a time.
 const size_t kReadSizes[] = {BlockJob::kTextSize, 1, 2, 3, 64, 65, 4099};
+// Where a file can have more than one thread.
+constexpr size_t kShared =
+    BlockPipeline::kBlocksOnOneThread * BlockJob::kTextSize;
 
 // Translates IN of file_system into OUT on as many as `processors` threads
 // and returns what OUT holds.
@@ -134,21 +138,21 @@ TEST_P(TranslateLinesTest, LargeTextsGiveTheBytesOfTheSimpleModel) {
   // Many blocks, converted on one thread, on some, and on every one the
   // process may run on: plain lines with a line now and then that is not,
   // lines that are all shaped, every line end with long lines among them,
-  // lines longer than a block, and a Ctrl-Z in a line after the first
-  // block.
+  // lines longer than a block, and a Ctrl-Z in a line where there can be
+  // more than one thread.
   std::mt19937 random(1203);
   std::string mostly_plain, shaped, mixed;
   const char* ends[] = {"\r\n", "\r", "\n\r", "\r\r\n", "\n"};
-  while (mostly_plain.size() < size_t{3} << 20) {
+  while (mostly_plain.size() < kShared + 8 * BlockJob::kTextSize) {
     mostly_plain += RandomMarkerLine(random, random() % 256);
     mostly_plain += random() % 1000 == 0 ? "\r" : "\r\n";
     shaped += RandomMarkerLine(random, random() % 256) + "\r";
     mixed += RandomMarkerLine(random, random() % 400) + ends[random() % 5];
   }
   std::string stopped = shaped;
-  stopped.replace(stopped.find('\r', 1200 * 1024) + 4, 1, "\x1a");
+  stopped.replace(stopped.find('\r', kShared + 1200 * 1024) + 4, 1, "\x1a");
   std::string long_lines = mixed;
-  for (size_t at : {size_t{400000}, size_t{1500000}}) {
+  for (size_t at : {size_t{400000}, kShared + 400000, kShared + 1500000}) {
     long_lines.insert(at,
                       RandomMarkerLine(random, 3 * BlockJob::kTextSize / 2));
   }
@@ -171,7 +175,7 @@ TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
   // Shaped lines (lone CR) and plain ones (CR LF) over several blocks; the
   // write fault passes, so a write after it would succeed.
   std::string shaped, plain;
-  for (int i = 0; i < 40000; ++i) {
+  for (int i = 0; plain.size() < kShared + 3 * BlockJob::kTextSize; ++i) {
     std::string line = "line @UN@ " + std::to_string(i);
     shaped += line + "\r";
     plain += line + "\r\n";
@@ -180,7 +184,8 @@ TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
     const std::string complete = ConvertTextByModel(*text);
     for (uint64_t at_byte :
          {uint64_t{0}, uint64_t{100}, uint64_t{65536}, uint64_t{200001},
-          uint64_t{BlockJob::kTextSize + 5}}) {
+          uint64_t{BlockJob::kTextSize + 5}, uint64_t{kShared + 100},
+          uint64_t{kShared + BlockJob::kTextSize + 5}}) {
       for (bool short_write : {false, true}) {
         for (int processors : {1, 4}) {
           MemoryFileSystem file_system;
@@ -205,26 +210,39 @@ TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
 
 TEST_P(TranslateLinesTest, NoByteOfABlockWhoseReadFailedIsWritten) {
   std::string text;
-  for (int i = 0; text.size() < 3 * BlockJob::kTextSize; ++i) {
+  for (int i = 0; text.size() < kShared + 3 * BlockJob::kTextSize; ++i) {
     text += "line @UN@ " + std::to_string(i) + "\r\n";
   }
   const std::string complete = ConvertTextByModel(text);
-  for (uint64_t at_byte : {uint64_t{10}, uint64_t{BlockJob::kTextSize + 10}}) {
+  struct Case {
+    uint64_t at_byte;
+    // The blocks before end on a line end; where they reached a bound of
+    // the writes, the bytes past it wait for the next block's write, which
+    // never comes.
+    bool whole;
+  };
+  for (const Case& c : {Case{10, true}, Case{BlockJob::kTextSize + 10, true},
+                        Case{kShared + BlockJob::kTextSize + 10, false}}) {
     for (int processors : {1, 4}) {
       MemoryFileSystem file_system;
       file_system.AddFile("IN", text);
       file_system.Inject({.operation = MemoryFileSystem::Operation::kRead,
                           .name = "IN",
-                          .at_byte = at_byte});
+                          .at_byte = c.at_byte});
       ConversionFailure failure;
       std::string written = TranslateFile(file_system, &failure, processors);
       EXPECT_TRUE(failure.failed());
-      // The blocks before the one the read failed in, whole, and nothing
-      // of that one.
-      EXPECT_LE(written.size(), at_byte);
-      EXPECT_GT(written.size() + BlockJob::kTextSize, at_byte + 300);
+      // The blocks before the one the read failed in, and nothing of that
+      // one.
+      EXPECT_LE(written.size(), c.at_byte);
       EXPECT_TRUE(written == complete.substr(0, written.size()));
-      EXPECT_TRUE(written.empty() || written.ends_with("\r\n"));
+      if (c.whole) {
+        EXPECT_GT(written.size() + BlockJob::kTextSize, c.at_byte + 300);
+        EXPECT_TRUE(written.empty() || written.ends_with("\r\n"));
+      } else {
+        EXPECT_EQ(written.size() % BlockPipeline::kWriteBound, 0u);
+        EXPECT_GT(written.size() + 2 * BlockJob::kTextSize, c.at_byte);
+      }
     }
   }
 }
