@@ -35,12 +35,11 @@ class PipelineHook {
 //
 // The caller's thread starts alone, and stays alone over the first
 // kBlocksOnOneThread blocks. Past them, a file gets a second thread once a
-// block converts to at least half its size, so that
-// reading and writing overlap converting, and another each time a block is
-// taken to convert while the next write waits for a conversion and no
-// thread sleeps (the conversion holds the file up, not the disk), as many
-// as `processors` at most. Every thread it starts blocks the signals that
-// end the program.
+// block converts to at least half its size, so that reading and writing
+// overlap converting, and another each time a block is taken to convert
+// while the next write waits for a conversion and no thread sleeps (the
+// conversion holds the file up, not the disk), as many as `processors` at
+// most. Every thread it starts blocks the signals that end the program.
 //
 // The first failed read or write, in the order of the blocks, ends it:
 // nothing after it is written. So does the end of the data (the file's end,
