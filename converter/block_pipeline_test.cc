@@ -167,27 +167,38 @@ std::string* BlockPipelineTest::expected_ = nullptr;
 
 TEST_F(BlockPipelineTest, AStalledConversionAddsThreadsThatConvertTheNext) {
   // The write of a block waits for its conversion, held until the third
-  // block after it is converted: that takes threads besides the caller's
-  // and the one that reads and writes.
+  // block after it is taken to convert: the blocks between are converted
+  // meanwhile, by threads besides the held one, and since the conversion
+  // holds the file up, one more thread comes. (On a loaded machine that
+  // thread may start too late to convert any of them.)
   StallingHook hook;
   hook.Hold(PipelineStep::kConvert, kShared + 1, PipelineStep::kConvert,
             kShared + 4);
   int threads = 0;
   ConvertAndCheck(hook, 4, &threads);
   EXPECT_GE(threads, 3);
-  std::set<std::thread::id> converters;
+  std::thread::id held;
   for (const Event& event : hook.events_) {
-    if (event.step == PipelineStep::kConvert) converters.insert(event.thread);
+    if (event.step == PipelineStep::kConvert && event.block == kShared + 1) {
+      held = event.thread;
+    }
   }
-  EXPECT_GE(converters.size(), 3u);
+  for (uint64_t block = kShared + 2; block <= kShared + 4; ++block) {
+    const int at = hook.Index(PipelineStep::kConvert, block);
+    ASSERT_GE(at, 0);
+    EXPECT_LT(static_cast<size_t>(at), hook.released_at_) << block;
+    EXPECT_NE(hook.events_[at].thread, held) << block;
+  }
 }
 
 TEST_F(BlockPipelineTest, AStalledWriteHoldsTheReadsToTheRing) {
-  // Held until all the ring's jobs are read: the next read waits for the
-  // held write, and nothing is converted twice or lost meanwhile.
+  // Held until all the ring's jobs but one are read (a thread asleep is
+  // woken to read only where two jobs are free, so one may stay free while
+  // the write is held): the read that needs the held write's job waits for
+  // it, and nothing is converted twice or lost meanwhile.
   StallingHook hook;
   hook.Hold(PipelineStep::kWrite, kShared, PipelineStep::kRead,
-            kShared + BlockPipeline::kJobs - 1);
+            kShared + BlockPipeline::kJobs - 2);
   int threads = 0;
   ConvertAndCheck(hook, 4, &threads);
   EXPECT_GT(threads, 1);
