@@ -20,8 +20,8 @@ class TranslateLinesTest : public EachKernelTest {};
 
 // The reads of a real file, and of a pipe that gives a few bytes at a time.
 const size_t kReadSizes[] = {BlockJob::kTextSize, 1, 2, 3, 64, 65, 4099};
-// Where a file can have more than one thread.
-constexpr size_t kShared =
+// The byte from which a file can have more than one thread.
+constexpr size_t kSharedBytes =
     BlockPipeline::kBlocksOnOneThread * BlockJob::kTextSize;
 
 // Translates IN of file_system into OUT on as many as `processors` threads
@@ -143,16 +143,18 @@ TEST_P(TranslateLinesTest, LargeTextsGiveTheBytesOfTheSimpleModel) {
   std::mt19937 random(1203);
   std::string mostly_plain, shaped, mixed;
   const char* ends[] = {"\r\n", "\r", "\n\r", "\r\r\n", "\n"};
-  while (mostly_plain.size() < kShared + 8 * BlockJob::kTextSize) {
+  while (mostly_plain.size() < kSharedBytes + 8 * BlockJob::kTextSize) {
     mostly_plain += RandomMarkerLine(random, random() % 256);
     mostly_plain += random() % 1000 == 0 ? "\r" : "\r\n";
     shaped += RandomMarkerLine(random, random() % 256) + "\r";
     mixed += RandomMarkerLine(random, random() % 400) + ends[random() % 5];
   }
   std::string stopped = shaped;
-  stopped.replace(stopped.find('\r', kShared + 1200 * 1024) + 4, 1, "\x1a");
+  stopped.replace(stopped.find('\r', kSharedBytes + 1200 * 1024) + 4, 1,
+                  "\x1a");
   std::string long_lines = mixed;
-  for (size_t at : {size_t{400000}, kShared + 400000, kShared + 1500000}) {
+  for (size_t at :
+       {size_t{400000}, kSharedBytes + 400000, kSharedBytes + 1500000}) {
     long_lines.insert(at,
                       RandomMarkerLine(random, 3 * BlockJob::kTextSize / 2));
   }
@@ -175,7 +177,7 @@ TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
   // Shaped lines (lone CR) and plain ones (CR LF) over several blocks; the
   // write fault passes, so a write after it would succeed.
   std::string shaped, plain;
-  for (int i = 0; plain.size() < kShared + 3 * BlockJob::kTextSize; ++i) {
+  for (int i = 0; plain.size() < kSharedBytes + 3 * BlockJob::kTextSize; ++i) {
     std::string line = "line @UN@ " + std::to_string(i);
     shaped += line + "\r";
     plain += line + "\r\n";
@@ -184,8 +186,8 @@ TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
     const std::string complete = ConvertTextByModel(*text);
     for (uint64_t at_byte :
          {uint64_t{0}, uint64_t{100}, uint64_t{65536}, uint64_t{200001},
-          uint64_t{BlockJob::kTextSize + 5}, uint64_t{kShared + 100},
-          uint64_t{kShared + BlockJob::kTextSize + 5}}) {
+          uint64_t{BlockJob::kTextSize + 5}, uint64_t{kSharedBytes + 100},
+          uint64_t{kSharedBytes + BlockJob::kTextSize + 5}}) {
       for (bool short_write : {false, true}) {
         for (int processors : {1, 4}) {
           MemoryFileSystem file_system;
@@ -210,7 +212,7 @@ TEST_P(TranslateLinesTest, AfterAFailedWriteNoLaterLineIsWritten) {
 
 TEST_P(TranslateLinesTest, NoByteOfABlockWhoseReadFailedIsWritten) {
   std::string text;
-  for (int i = 0; text.size() < kShared + 3 * BlockJob::kTextSize; ++i) {
+  for (int i = 0; text.size() < kSharedBytes + 3 * BlockJob::kTextSize; ++i) {
     text += "line @UN@ " + std::to_string(i) + "\r\n";
   }
   const std::string complete = ConvertTextByModel(text);
@@ -222,7 +224,7 @@ TEST_P(TranslateLinesTest, NoByteOfABlockWhoseReadFailedIsWritten) {
     bool whole;
   };
   for (const Case& c : {Case{10, true}, Case{BlockJob::kTextSize + 10, true},
-                        Case{kShared + BlockJob::kTextSize + 10, false}}) {
+                        Case{kSharedBytes + BlockJob::kTextSize + 10, false}}) {
     for (int processors : {1, 4}) {
       MemoryFileSystem file_system;
       file_system.AddFile("IN", text);
